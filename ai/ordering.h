@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "board/board.h"
+
+namespace lattix {
+
+// Ordering key of a line: lower keys are searched earlier. Relative to the line's base:
+//   0 completes two quads, 1 completes one, 2 touches only empty quads,
+//   3 gives nothing away, 4 leaves two quads with three sides, 5 leaves one, 100 drawn.
+std::int32_t orderScore(const Line& line);
+
+// Writes the board's undrawn lines into out[0 .. freeCount) in search order: ascending key,
+// with the tie order of sortByOrder(). Raises "Out of memory", writing nothing, when limit is
+// below freeCount. Uses the board's sort scratch; leaves the position and freeLines alone.
+void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit);
+
+// The quicksort whose exact permutation settles which of equally good moves is played:
+// pivot the first element, strictly smaller keys exchanged forward. Not stable.
+void sortByOrder(std::span<Line*> lines);
+
+} // namespace lattix

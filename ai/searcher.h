@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "board/board.h"
+
+namespace lattix {
+
+// What one completed iteration of think() found, for whoever watches the deepening.
+struct Iteration {
+    std::int32_t depth;
+    std::int32_t bestMove;
+    std::int32_t value; // what search() returned at the root
+    std::int32_t lastValue;
+    std::int64_t leafCount;
+    std::int64_t nodeCount;
+    std::int32_t elapsed; // milliseconds since think() began
+};
+using IterationObserver = std::function<void(const Iteration&)>;
+
+// The computer's engine: a fail-hard alpha-beta search in negamax form, played in place on
+// the game's board, deepened under a depth and a time limit.
+//
+// Values are in hundredths of a quad, seen from the player to move: 100 per quad of lead
+// for the computer's side plus 1 for every quad with exactly two sides drawn.
+//
+// Threads: think() and search() run on one thread at a time. Any thread may call stop().
+// Timer threads are never waited for by think(); they share their state with the searcher,
+// and destroying the searcher wakes them instead of waiting out their sleep.
+class Searcher {
+public:
+    static constexpr std::int32_t kMoveStackSize = 65536;
+    // The root window. Alpha is 0x8FFFFFFF, so that negating either bound never overflows.
+    static constexpr std::int32_t kRootAlpha = -1'879'048'193;
+    static constexpr std::int32_t kRootBeta = 2'147'483'647;
+
+    Searcher();
+    ~Searcher();
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // The board position for the player to move. Needs aiPlayer 0 or 1.
+    std::int32_t evaluate() const;
+
+    // Depth-limited alpha-beta from the board's position; depth ≥ 0, alpha < beta. A move
+    // that completes a quad is followed by the same player at the same depth and window.
+    // bestMove is written only at the root (moveTop 0). Every return, an error passing
+    // through included, leaves moveTop and the board as they were on entry.
+    std::int32_t search(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
+
+    // Iterative deepening from depth 1 to maxDepth under a time limit in milliseconds;
+    // returns the best root move of the deepest iteration that ran to its end, 0 when none
+    // did. observer, if set, hears of every completed iteration.
+    std::int32_t think(std::int32_t maxDepth, std::int32_t timeMs,
+                       const IterationObserver& observer = {});
+
+    // From any thread: the running search unwinds at once, its iteration is dropped.
+    void stop() { budget().store(0); }
+    // From any thread: stops the running search and makes every later think() return at once.
+    // For shutting down while a search may be running.
+    void halt();
+
+    // Nonzero while the search may go on; 0 means stop.
+    std::atomic<std::int32_t>& budget() { return timers_->budget; }
+    // Timer threads started and not yet finished sleeping.
+    std::int32_t timerCount() const { return timers_->timerCount.load(); }
+
+    Board* board = nullptr; // the game's board, not owned
+    std::int32_t aiPlayer = -1;
+    std::vector<std::int32_t> moveStack;
+    std::int32_t moveTop = 0;
+    std::int32_t bestMove = 0;
+    std::int32_t lastValue = 0;
+    // Leaf evaluations and moves tried since think() began. 64 bits: a search of a few
+    // minutes passes 2^31 nodes.
+    std::int64_t leafCount = 0;
+    std::int64_t nodeCount = 0;
+    std::int32_t depthReached = 0;
+    std::int32_t elapsed = 0;
+
+private:
+    // What the timer threads share with the searcher. Each timer holds it too, so it lives
+    // until the last of them is gone. The mutex orders arming a new time limit against a
+    // waking timer; the search itself only loads budget.
+    struct Timers {
+        std::atomic<std::int32_t> budget{20000};
+        std::atomic<std::int32_t> timerCount{0};
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool halted = false;
+    };
+
+    void startTimer(std::int32_t timeMs);
+    static void runTimer(std::shared_ptr<Timers> timers, std::int32_t timeMs);
+
+    std::shared_ptr<Timers> timers_;
+};
+
+} // namespace lattix

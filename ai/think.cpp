@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "ai/searcher.h"
+
+namespace lattix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int32_t millisecondsSince(Clock::time_point start) {
+    return std::int32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+} // namespace
+
+std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
+                             const IterationObserver& observer) {
+    leafCount = nodeCount = depthReached = 0;
+    const Clock::time_point start = Clock::now();
+    startTimer(std::max(timeMs, 0)); // a negative limit is no time at all
+
+    std::int32_t result = 0;
+    for (std::int32_t depth = 1; depth <= maxDepth; ++depth) {
+        depthReached = depth;
+        const std::int32_t value = search(depth, kRootAlpha, kRootBeta);
+        // An iteration that the stop reached, even at its very end, is dropped whole.
+        if (budget().load() == 0)
+            break;
+        result = bestMove;
+        if (observer)
+            observer({depth, bestMove, value, lastValue, leafCount, nodeCount,
+                      millisecondsSince(start)});
+    }
+    elapsed = millisecondsSince(start);
+    return result;
+}
+
+void Searcher::halt() {
+    {
+        std::lock_guard lock(timers_->mutex);
+        timers_->halted = true;
+        timers_->budget.store(0);
+    }
+    timers_->wake.notify_all();
+}
+
+Searcher::~Searcher() { halt(); }
+
+// The new timer is counted before the new limit is stored, under the lock that a waking timer
+// takes: an older timer can then never see the count at 0 and clear the new limit.
+void Searcher::startTimer(std::int32_t timeMs) {
+    {
+        std::lock_guard lock(timers_->mutex);
+        if (timers_->halted)
+            return;
+        timers_->timerCount.fetch_add(1);
+        timers_->budget.store(timeMs);
+    }
+    try {
+        std::thread(runTimer, timers_, timeMs).detach();
+    } catch (...) {
+        std::lock_guard lock(timers_->mutex);
+        timers_->timerCount.fetch_sub(1);
+        timers_->budget.store(0); // no timer, no time: never search without a limit
+        throw;
+    }
+}
+
+// Only the timer that wakes while no other is pending clears the budget, so an old timer
+// left over from a think that finished early does not stop the next one. A halted searcher
+// wakes every timer at once.
+void Searcher::runTimer(std::shared_ptr<Timers> timers, std::int32_t timeMs) {
+    std::unique_lock lock(timers->mutex);
+    timers->wake.wait_for(lock, std::chrono::milliseconds(timeMs), [&] { return timers->halted; });
+    if (timers->timerCount.fetch_sub(1) - 1 == 0)
+        timers->budget.store(0);
+}
+
+} // namespace lattix

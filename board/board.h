@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/lines_and_quads.h"
+
+namespace lattix {
+
+// One position of dots and boxes on a grid of size × size dots.
+//
+// Lines are numbered dot row by dot row: each row's size − 1 horizontal lines from left to
+// right, then the size vertical lines that go down from it. With w = 2·size − 1,
+//   horizontal line (row r, column c) has index r·w + c,
+//   vertical line (row r, column c) has index r·w + (size − 1) + c.
+// Quad (r, c), whose top-left dot is (r, c), has index r·(size − 1) + c; with f = r·w + c its
+// sides are lines f (top), f + size − 1 (left), f + size (right) and f + 2·size − 1 (bottom).
+// This is the only place that knows the numbering.
+//
+// Players are 0-based in current() and score(); owners of lines and quads are 1-based
+// (current() + 1), 0 meaning none.
+//
+// Every array is allocated once, here; playing and taking back allocate nothing. The board
+// points into its own arrays, so it can be neither copied nor moved.
+class Board {
+public:
+    Board(std::int32_t size, std::int32_t playerCount = 2);
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // Doing and undoing moves. Each raises Failure before changing anything.
+    void play(std::int32_t line); // "Invalid move": outside the board or already drawn
+    void undo();                  // "Undo Limit Exceeded": nothing to take back
+
+    std::int32_t lastMove() const; // newest line in the history, −1 when there is none
+    std::int32_t chainCount() const { return chains_ < 0 ? 0 : chains_; }
+
+    // Makes this board a picture of source (same size) for painting: line bases and owners
+    // and quad owners. Scores, player to move, history and free set are left alone; a board
+    // filled this way is never played on.
+    void copyFrom(const Board& source);
+
+    // Move notation "A1-B1": a column letter from A and a row number from 1 for each dot.
+    std::string lineToText(std::int32_t line) const;
+    // The line that a text names by its first dot and whether the row numbers differ. Only
+    // play() checks the result: a text that does not match the whole pattern, or whose
+    // numbers do not fit, gives −1.
+    std::int32_t lineFromText(std::string_view text) const;
+
+    // The geometry.
+    std::int32_t size() const { return size_; }
+    std::int32_t lineCount() const { return lineCount_; }
+    std::int32_t quadCount() const { return quadCount_; }
+    std::int32_t playerCount() const { return playerCount_; }
+    const Quad& quadAt(std::int32_t quad, std::int32_t& column, std::int32_t& row) const;
+    std::span<const Line> lines() const { return lines_; }
+    std::span<const Quad> quads() const { return quads_; }
+
+    // The position.
+    std::int32_t current() const { return current_; }
+    std::int32_t score(std::int32_t player) const { return scores_[player]; }
+    std::int32_t freeCount() const { return freeCount_; }
+    std::int32_t historyCount() const { return historyCount_; }
+    std::span<const std::int32_t> history() const { return {history_.data(), size_t(historyCount_)}; }
+    // The undrawn lines in the order that swap-removal and last-in-first-out restore leave them.
+    std::span<Line* const> freeLines() const { return {freeLines_.data(), size_t(freeCount_)}; }
+    std::int32_t chains() const { return chains_; }
+
+    // Work space of the move ordering, lineCount entries; the board only owns it.
+    std::span<Line*> sortScratch() { return sortScratch_; }
+
+private:
+    void setLine(std::int32_t line, bool draw); // the only place a line is drawn or erased
+    void removeFree(std::int32_t line);
+    void restoreFree(std::int32_t line);
+
+    std::int32_t size_;
+    std::vector<std::int32_t> history_;
+    std::vector<Line> lines_;
+    std::vector<Line*> freeLines_;
+    std::vector<Line*> sortScratch_;
+    std::vector<Quad> quads_;
+    std::int32_t chains_ = 0;
+    std::int32_t lineCount_;
+    std::int32_t quadCount_;
+    std::int32_t historyCount_ = 0;
+    std::int32_t freeCount_;
+    std::vector<std::int32_t> scores_;
+    std::int32_t playerCount_;
+    std::int32_t current_ = 0;
+};
+
+} // namespace lattix

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lattix {
+
+struct Quad;
+
+// One edge between two neighbouring dots; drawing it is one move.
+// Lines and quads live in the board's arrays and point at each other; neither owns anything.
+struct Line {
+    std::int32_t base = 0;   // base of the ordering key: the board's line count
+    std::int8_t owner = 0;   // 0 while undrawn, else the 1-based player who drew it
+    Quad* neighbours[2] = {nullptr, nullptr}; // slot 0 above / left, slot 1 below / right
+    std::int8_t shareCount = 0;               // filled neighbour slots
+    std::int32_t index = 0;                   // position in the board's line array
+    std::int32_t freeSlot = 0;                // position in the board's list of undrawn lines
+
+    bool isDrawn() const { return owner != 0; }
+
+    // Records a quad that this line bounds; a third one is refused.
+    void attachQuad(Quad& quad);
+
+    // Brings the neighbours' owners in line with this line's new state; right after a draw it
+    // returns the number of quads the draw won (0..2), after an erase 0.
+    int settleOwners();
+
+    // Neighbours with all four sides drawn.
+    int closedCount() const;
+
+    // The change that drawing this line made to the number of quads with exactly two sides
+    // drawn. Valid only while the line is drawn.
+    int chainDelta() const;
+};
+
+// One unit square of the grid, bounded by four lines.
+struct Quad {
+    enum Side { Top, Left, Right, Bottom };
+
+    Line* sides[4] = {nullptr, nullptr, nullptr, nullptr}; // top, left, right, bottom
+    std::int8_t owner = 0; // 0 while not won; set only while all four sides are drawn
+
+    // Called once while the board is built; attaches the quad to each side in side order.
+    void setSides(Line& top, Line& left, Line& right, Line& bottom);
+
+    int sideCount() const;
+    bool isClosed() const;
+};
+
+} // namespace lattix
