@@ -1,0 +1,60 @@
+// The computer's turn: it takes the side to move and plays on its own thread for as long as
+// that side keeps the move.
+#include <cstdio>
+
+#include "game/game.h"
+
+namespace lattix {
+
+void Game::startAi() {
+    if (thinking_)
+        return;
+    setStatus("   Ai thinking !!!!   ");
+    window_.redraw();
+    thinking_ = true;
+    searcher_.aiPlayer = board_->current();
+    // The previous turn has cleared thinking as its last act, so this join returns at once.
+    if (aiThread_.joinable())
+        aiThread_.join();
+    try {
+        aiThread_ = std::thread(&Game::aiTurn, this);
+    } catch (...) {
+        setStatus("AI-Errored");
+        thinking_ = false;
+        window_.redraw();
+    }
+}
+
+void Game::aiTurn() {
+    try {
+        while (board_->current() == searcher_.aiPlayer) {
+            // Both fields are read before every search: a change applies to the next move.
+            const std::int32_t time = window_.readTime();
+            const std::int32_t depth = window_.readDepth();
+            const std::int32_t move = searcher_.think(depth, time);
+            board_->play(move);
+            window_.addMoveText(board_->lineToText(move));
+        }
+        char stats[160];
+        if (debug)
+            std::snprintf(stats, sizeof stats, "l:%lli\nn:%lli\na:%i\nd:%i\nt:%i",
+                          static_cast<long long>(searcher_.leafCount),
+                          static_cast<long long>(searcher_.nodeCount), int(searcher_.lastValue),
+                          int(searcher_.depthReached), int(searcher_.elapsed));
+        else
+            std::snprintf(stats, sizeof stats, "time:%i", int(searcher_.elapsed));
+        // The statistics pass through the status line on their way to the window.
+        setStatus(stats);
+        window_.setStats(stats);
+        setStatus("");
+    } catch (...) {
+        // In practice a drawn line from a search on a full board: the game is over, or the
+        // depth or time field let the search choose nothing.
+        if (!checkResult())
+            setStatus("AI-Errored");
+    }
+    refresh();
+    thinking_ = false;
+}
+
+} // namespace lattix

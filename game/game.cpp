@@ -1,0 +1,133 @@
+#include "game/game.h"
+
+#include <cstdio>
+
+namespace lattix {
+
+namespace {
+
+constexpr std::int32_t kMinSize = 2;
+constexpr std::int32_t kMaxSize = 26;
+
+} // namespace
+
+Game::Game(WindowServices& window) : window_(window) { newGame(4); }
+
+Game::~Game() {
+    searcher_.halt(); // also keeps the rest of the turn from searching again
+    if (aiThread_.joinable())
+        aiThread_.join();
+}
+
+void Game::newGame(std::int32_t size) {
+    setStatus("");
+    if (thinking_) {
+        searcher_.stop(); // the turn goes on to its end; the user asks again afterwards
+        return;
+    }
+    if (size < kMinSize || size > kMaxSize)
+        return;
+    {
+        std::lock_guard lock(displayMutex_);
+        board_ = std::make_unique<Board>(size, 2);
+        view_ = std::make_unique<Board>(size, 2);
+    }
+    searcher_.board = board_.get();
+    searcher_.aiPlayer = -1;
+    window_.clearMoves();
+    refresh();
+}
+
+void Game::humanMove(std::string_view text) {
+    if (thinking_)
+        return;
+    try {
+        board_->play(board_->lineFromText(text));
+        window_.addMoveText(text);
+        if (debug)
+            setStatus("chains: " + std::to_string(board_->chainCount()));
+        refresh();
+        // The result is judged before the computer's thread may start changing the board.
+        const std::optional<std::string> result = resultMessage();
+        if (board_->current() == searcher_.aiPlayer)
+            startAi();
+        if (result)
+            setStatus(*result);
+    } catch (...) {
+        // A refused move changes nothing and is not reported.
+    }
+}
+
+void Game::undoMove() {
+    if (thinking_) {
+        searcher_.stop(); // nothing is taken back: the computer plays its best move so far
+        return;
+    }
+    try {
+        board_->undo();
+        window_.removeTopMove();
+        refresh();
+        setStatus("");
+    } catch (...) {
+        // Nothing to take back.
+    }
+}
+
+std::optional<std::string> Game::resultMessage() const {
+    if (board_->freeCount() != 0)
+        return std::nullopt;
+    const std::int32_t quads = board_->quadCount();
+    const std::int32_t half = quads / 2;
+    const bool even = quads % 2 == 0;
+    const std::int32_t aiPlayer = searcher_.aiPlayer;
+    if (aiPlayer == -1) {
+        const std::int32_t p1 = board_->score(0);
+        const std::int32_t p2 = board_->score(1);
+        if (even && p1 == half)
+            return "   Draw   ";
+        const std::int32_t winner = p2 > p1 ? 1 : 0;
+        char text[64];
+        std::snprintf(text, sizeof text, "   P%i wins with %i quads   ", int(winner + 1),
+                      int(board_->score(winner)));
+        return text;
+    }
+    const std::int32_t mine = board_->score(aiPlayer);
+    if (mine > half)
+        return "   I win >:)   ";
+    if (even && mine == half)
+        return "   Draw :/   ";
+    return "   You win :(   ";
+}
+
+bool Game::checkResult() {
+    const std::optional<std::string> result = resultMessage();
+    if (result)
+        setStatus(*result);
+    return result.has_value();
+}
+
+void Game::refresh() {
+    {
+        std::lock_guard lock(displayMutex_);
+        view_->copyFrom(*board_);
+        shownLastMove_ = board_->lastMove();
+    }
+    window_.redraw();
+}
+
+void Game::setStatus(std::string text) {
+    std::lock_guard lock(displayMutex_);
+    status_ = std::move(text);
+}
+
+std::string Game::status() const {
+    std::lock_guard lock(displayMutex_);
+    return status_;
+}
+
+void Game::readDisplay(const std::function<void(const Display&)>& paint) const {
+    std::lock_guard lock(displayMutex_);
+    paint(Display{*view_, status_, shownLastMove_});
+}
+
+} // namespace lattix

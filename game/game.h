@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "ai/searcher.h"
+#include "board/board.h"
+#include "game/window_services.h"
+
+namespace lattix {
+
+// What a paint shows, taken from one consistent state: the snapshot board, the status line
+// and the line played last in the game (−1 before the first move).
+struct Display {
+    const Board& view;
+    std::string_view status;
+    std::int32_t lastMove;
+};
+
+// The game being played: the board, its display snapshot, the searcher and the status line.
+// It carries out the user's commands on the window's thread and plays the computer's turn on
+// a thread of its own.
+//
+// Threads: while thinking() is true the computer's thread alone changes the board and the
+// searcher; the window's thread only stops the search, empties the status and toggles debug.
+// The snapshot, the status and the highlighted last move are read and written under one
+// mutex, which is never held during a search.
+class Game {
+public:
+    explicit Game(WindowServices& window); // starts a game of 4 × 4 dots
+    // Stops a running search and waits for the computer's turn to end.
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The user's commands, on the window's thread.
+    void newGame(std::int32_t size);      // 2..26 dots per side; other sizes change nothing
+    void humanMove(std::string_view text); // a move text as typed, played for the side to move
+    void undoMove();
+    void startAi(); // the computer takes the side to move and plays it from now on
+
+    // Runs paint with the current display, under the display mutex.
+    void readDisplay(const std::function<void(const Display&)>& paint) const;
+
+    std::string status() const;
+    bool thinking() const { return thinking_.load(); }
+    std::atomic<bool> debug{false};
+
+    // For tests and tools. Read only while thinking() is false.
+    const Board& board() const { return *board_; }
+    const Searcher& searcher() const { return searcher_; }
+
+private:
+    bool checkResult();
+    std::optional<std::string> resultMessage() const;
+    void refresh();
+    void setStatus(std::string text);
+    void aiTurn();
+
+    std::unique_ptr<Board> board_;
+    std::unique_ptr<Board> view_;
+    Searcher searcher_;
+    std::atomic<bool> thinking_{false};
+    WindowServices& window_;
+
+    mutable std::mutex displayMutex_; // guards view_'s contents, status_ and shownLastMove_
+    std::string status_;
+    std::int32_t shownLastMove_ = -1;
+
+    std::thread aiThread_;
+};
+
+} // namespace lattix
