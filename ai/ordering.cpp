@@ -18,7 +18,9 @@ constexpr std::int32_t kCategory[4][4] = {
 };
 constexpr std::int32_t kDrawnCategory = 100;
 
-int sidesOf(const Quad* quad) { return quad ? quad->sideCount() : 0; }
+int sidesOf(const Quad* quad) {
+    return quad ? quad->sideCount() : 0;
+}
 
 // Moves every element with a key strictly below the pivot's (the range's first element) in
 // front of it, in the order met; equal keys stay put. Returns the pivot's final position.
@@ -60,7 +62,9 @@ std::int32_t orderScore(const Line& line) {
     return line.base + kCategory[sidesOf(line.neighbours[0])][sidesOf(line.neighbours[1])];
 }
 
-void sortByOrder(std::span<Line*> lines) { quickSort(lines, 0, std::int32_t(lines.size()) - 1); }
+void sortByOrder(std::span<Line*> lines) {
+    quickSort(lines, 0, std::int32_t(lines.size()) - 1);
+}
 
 void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit) {
     const std::int32_t count = board.freeCount();

@@ -34,7 +34,7 @@ using IterationObserver = std::function<void(const Iteration&)>;
 // Timer threads are never waited for by think(); they share their state with the searcher,
 // and destroying the searcher wakes them instead of waiting out their sleep.
 class Searcher {
-public:
+  public:
     static constexpr std::int32_t kMoveStackSize = 65536;
     // The root window. Alpha is 0x8FFFFFFF, so that negating either bound never overflows.
     static constexpr std::int32_t kRootAlpha = -1'879'048'193;
@@ -84,7 +84,7 @@ public:
     std::int32_t depthReached = 0;
     std::int32_t elapsed = 0;
 
-private:
+  private:
     // What the timer threads share with the searcher. Each timer holds it too, so it lives
     // until the last of them is gone. The mutex orders arming a new time limit against a
     // waking timer; the search itself only loads budget.

@@ -48,7 +48,9 @@ void Searcher::halt() {
     timers_->wake.notify_all();
 }
 
-Searcher::~Searcher() { halt(); }
+Searcher::~Searcher() {
+    halt();
+}
 
 // The new timer is counted before the new limit is stored, under the lock that a waking timer
 // takes: an older timer can then never see the count at 0 and clear the new limit.

@@ -26,7 +26,7 @@ namespace lattix {
 // Every array is allocated once, here; playing and taking back allocate nothing. The board
 // points into its own arrays, so it can be neither copied nor moved.
 class Board {
-public:
+  public:
     Board(std::int32_t size, std::int32_t playerCount = 2);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -64,7 +64,9 @@ public:
     std::int32_t score(std::int32_t player) const { return scores_[player]; }
     std::int32_t freeCount() const { return freeCount_; }
     std::int32_t historyCount() const { return historyCount_; }
-    std::span<const std::int32_t> history() const { return {history_.data(), size_t(historyCount_)}; }
+    std::span<const std::int32_t> history() const {
+        return {history_.data(), size_t(historyCount_)};
+    }
     // The undrawn lines in the order that swap-removal and last-in-first-out restore leave them.
     std::span<Line* const> freeLines() const { return {freeLines_.data(), size_t(freeCount_)}; }
     std::int32_t chains() const { return chains_; }
@@ -72,7 +74,7 @@ public:
     // Work space of the move ordering, lineCount entries; the board only owns it.
     std::span<Line*> sortScratch() { return sortScratch_; }
 
-private:
+  private:
     void setLine(std::int32_t line, bool draw); // the only place a line is drawn or erased
     void removeFree(std::int32_t line);
     void restoreFree(std::int32_t line);

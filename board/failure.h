@@ -14,11 +14,11 @@ inline constexpr const char* kLineSharedTwice =
 // A refused board or search operation. It is raised before anything changes, so the
 // operation that raised it has left everything as it was.
 class Failure : public std::exception {
-public:
+  public:
     explicit Failure(const char* message) noexcept : message_(message) {}
     const char* what() const noexcept override { return message_; }
 
-private:
+  private:
     const char* message_;
 };
 

@@ -7,8 +7,12 @@ namespace lattix {
 namespace {
 
 // An empty neighbour slot counts as a quad with no side drawn.
-int sidesOf(const Quad* quad) { return quad ? quad->sideCount() : 0; }
-bool closed(const Quad* quad) { return quad && quad->isClosed(); }
+int sidesOf(const Quad* quad) {
+    return quad ? quad->sideCount() : 0;
+}
+bool closed(const Quad* quad) {
+    return quad && quad->isClosed();
+}
 
 } // namespace
 
@@ -37,7 +41,9 @@ int Line::settleOwners() {
     return won;
 }
 
-int Line::closedCount() const { return closed(neighbours[0]) + closed(neighbours[1]); }
+int Line::closedCount() const {
+    return closed(neighbours[0]) + closed(neighbours[1]);
+}
 
 int Line::chainDelta() const {
     const int a = sidesOf(neighbours[0]);

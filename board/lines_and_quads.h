@@ -9,8 +9,8 @@ struct Quad;
 // One edge between two neighbouring dots; drawing it is one move.
 // Lines and quads live in the board's arrays and point at each other; neither owns anything.
 struct Line {
-    std::int32_t base = 0;   // base of the ordering key: the board's line count
-    std::int8_t owner = 0;   // 0 while undrawn, else the 1-based player who drew it
+    std::int32_t base = 0; // base of the ordering key: the board's line count
+    std::int8_t owner = 0; // 0 while undrawn, else the 1-based player who drew it
     Quad* neighbours[2] = {nullptr, nullptr}; // slot 0 above / left, slot 1 below / right
     std::int8_t shareCount = 0;               // filled neighbour slots
     std::int32_t index = 0;                   // position in the board's line array

@@ -16,7 +16,7 @@ namespace {
 // after "0x", octal after "0", decimal otherwise. Numbers that do not fit 32 bits give
 // nullopt instead of overflowing; so does a text without digits.
 class IntegerReader {
-public:
+  public:
     explicit IntegerReader(std::string_view text) : text_(text) {}
 
     std::optional<std::int64_t> read() {
@@ -61,7 +61,7 @@ public:
         return true;
     }
 
-private:
+  private:
     char peek(std::size_t ahead = 0) const {
         return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
     }
@@ -81,7 +81,9 @@ private:
     std::size_t pos_ = 0;
 };
 
-char columnLetter(std::int32_t column) { return char('A' + column); }
+char columnLetter(std::int32_t column) {
+    return char('A' + column);
+}
 
 } // namespace
 

@@ -11,7 +11,9 @@ constexpr std::int32_t kMaxSize = 26;
 
 } // namespace
 
-Game::Game(WindowServices& window) : window_(window) { newGame(4); }
+Game::Game(WindowServices& window) : window_(window) {
+    newGame(4);
+}
 
 Game::~Game() {
     searcher_.halt(); // also keeps the rest of the turn from searching again

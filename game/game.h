@@ -33,7 +33,7 @@ struct Display {
 // The snapshot, the status and the highlighted last move are read and written under one
 // mutex, which is never held during a search.
 class Game {
-public:
+  public:
     explicit Game(WindowServices& window); // starts a game of 4 × 4 dots
     // Stops a running search and waits for the computer's turn to end.
     ~Game();
@@ -41,7 +41,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     // The user's commands, on the window's thread.
-    void newGame(std::int32_t size);      // 2..26 dots per side; other sizes change nothing
+    void newGame(std::int32_t size);       // 2..26 dots per side; other sizes change nothing
     void humanMove(std::string_view text); // a move text as typed, played for the side to move
     void undoMove();
     void startAi(); // the computer takes the side to move and plays it from now on
@@ -57,7 +57,7 @@ public:
     const Board& board() const { return *board_; }
     const Searcher& searcher() const { return searcher_; }
 
-private:
+  private:
     bool checkResult();
     std::optional<std::string> resultMessage() const;
     void refresh();

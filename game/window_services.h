@@ -9,14 +9,14 @@ namespace lattix {
 // addMoveText, setStats, redraw, readDepth and readTime are also called from the computer's
 // thread; each is finished when it returns, so the caller may reuse its text at once.
 class WindowServices {
-public:
+  public:
     virtual ~WindowServices() = default;
 
     virtual void addMoveText(std::string_view text) = 0; // new top entry of the move list
     virtual void removeTopMove() = 0;
     virtual void clearMoves() = 0;
     virtual void setStats(std::string_view text) = 0; // replaces the statistics field
-    virtual void redraw() = 0; // requests a repaint of the whole window; returns at once
+    virtual void redraw() = 0;            // requests a repaint of the whole window; returns at once
     virtual std::int32_t readDepth() = 0; // the depth field as a number, 0 when it holds none
     virtual std::int32_t readTime() = 0;  // the time field in milliseconds, likewise
 };
