@@ -1,0 +1,175 @@
+#pragma once
+
+// Test helpers for boards: a full picture of a position to compare before and after an
+// operation, the invariants that play() and undo() must keep, and random positions.
+
+#include <cstdint>
+#include <initializer_list>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+
+namespace lattix::test {
+
+// Everything that play() and undo() change or that later moves depend on, by value.
+struct BoardState {
+    std::int32_t current = 0;
+    std::int32_t chains = 0;
+    std::vector<std::int32_t> scores;
+    std::vector<std::int32_t> history;
+    std::vector<std::int32_t> freeLines; // line indices, in free-set order
+    std::vector<std::int32_t> lineOwners;
+    std::vector<std::int32_t> lineFreeSlots;
+    std::vector<std::int32_t> lineBases;
+    std::vector<std::int32_t> quadOwners;
+
+    bool operator==(const BoardState&) const = default;
+};
+
+inline BoardState stateOf(const Board& board) {
+    BoardState state;
+    state.current = board.current();
+    state.chains = board.chains();
+    for (std::int32_t p = 0; p < board.playerCount(); ++p)
+        state.scores.push_back(board.score(p));
+    state.history.assign(board.history().begin(), board.history().end());
+    for (const Line* line : board.freeLines())
+        state.freeLines.push_back(line->index);
+    for (const Line& line : board.lines()) {
+        state.lineOwners.push_back(line.owner);
+        state.lineFreeSlots.push_back(line.freeSlot);
+        state.lineBases.push_back(line.base);
+    }
+    for (const Quad& quad : board.quads())
+        state.quadOwners.push_back(quad.owner);
+    return state;
+}
+
+inline void printList(std::ostream& out, const char* name, const std::vector<std::int32_t>& list) {
+    out << ' ' << name << '[';
+    for (std::size_t k = 0; k < list.size(); ++k)
+        out << (k ? "," : "") << list[k];
+    out << ']';
+}
+
+// Lets a failed comparison show the two positions.
+inline void PrintTo(const BoardState& state, std::ostream* out) {
+    *out << "current " << state.current << " chains " << state.chains;
+    printList(*out, "scores", state.scores);
+    printList(*out, "history", state.history);
+    printList(*out, "free", state.freeLines);
+    printList(*out, "lineOwners", state.lineOwners);
+    printList(*out, "freeSlots", state.lineFreeSlots);
+    printList(*out, "quadOwners", state.quadOwners);
+}
+
+// The invariants of a board that only play() and undo() have changed.
+inline ::testing::AssertionResult holdsInvariants(const Board& board) {
+    std::ostringstream fault;
+    const auto lines = board.lines();
+    const auto history = board.history();
+
+    if (board.historyCount() + board.freeCount() != board.lineCount())
+        fault << "historyCount " << board.historyCount() << " + freeCount " << board.freeCount()
+              << " != lineCount " << board.lineCount() << "; ";
+    if (board.current() < 0 || board.current() >= board.playerCount())
+        fault << "current " << board.current() << " out of range; ";
+    if (board.lastMove() != (history.empty() ? -1 : history.back()))
+        fault << "lastMove " << board.lastMove() << " is not the newest history entry; ";
+
+    // Drawn exactly when in the history, each line at most once; drawnAt is its position.
+    std::vector<std::int32_t> drawnAt(lines.size(), -1);
+    for (std::size_t k = 0; k < history.size(); ++k) {
+        const std::int32_t line = history[k];
+        if (line < 0 || line >= board.lineCount() || drawnAt[line] != -1) {
+            fault << "history entry " << line << " is out of range or repeated; ";
+            continue;
+        }
+        drawnAt[line] = std::int32_t(k);
+    }
+    for (const Line& line : lines) {
+        if (line.isDrawn() != (drawnAt[line.index] != -1))
+            fault << "line " << line.index << " drawn " << line.isDrawn()
+                  << " but history says otherwise; ";
+        if (line.owner < 0 || line.owner > board.playerCount())
+            fault << "line " << line.index << " has owner " << int(line.owner) << "; ";
+    }
+
+    std::vector<int> seenInFreeSet(lines.size(), 0);
+    const auto freeLines = board.freeLines();
+    for (std::size_t j = 0; j < freeLines.size(); ++j) {
+        const Line& line = *freeLines[j];
+        if (line.isDrawn() || line.freeSlot != std::int32_t(j))
+            fault << "free slot " << j << " holds line " << line.index << " (drawn "
+                  << line.isDrawn() << ", freeSlot " << line.freeSlot << "); ";
+        ++seenInFreeSet[line.index];
+    }
+    for (const Line& line : lines)
+        if (!line.isDrawn() && seenInFreeSet[line.index] != 1)
+            fault << "undrawn line " << line.index << " stands " << seenInFreeSet[line.index]
+                  << " times in the free set; ";
+
+    // A quad is won exactly when its four sides are drawn, by whoever drew the last of them.
+    std::vector<std::int32_t> won(std::size_t(board.playerCount()), 0);
+    std::int32_t twoSided = 0;
+    for (std::size_t q = 0; q < board.quads().size(); ++q) {
+        const Quad& quad = board.quads()[q];
+        twoSided += quad.sideCount() == 2;
+        const Line* newest = nullptr;
+        for (const Line* side : quad.sides)
+            if (side->isDrawn() && (!newest || drawnAt[side->index] > drawnAt[newest->index]))
+                newest = side;
+        const std::int32_t expectedOwner = quad.isClosed() ? newest->owner : 0;
+        if (quad.owner != expectedOwner)
+            fault << "quad " << q << " has owner " << int(quad.owner) << ", expected "
+                  << expectedOwner << "; ";
+        if (quad.owner > 0 && quad.owner <= board.playerCount())
+            ++won[quad.owner - 1];
+    }
+    for (std::int32_t p = 0; p < board.playerCount(); ++p)
+        if (board.score(p) != won[p])
+            fault << "player " << p << " scores " << board.score(p) << " but owns " << won[p]
+                  << " quads; ";
+    if (board.chains() != twoSided)
+        fault << "chains " << board.chains() << " but " << twoSided
+              << " quads have two sides drawn; ";
+
+    const std::string faults = fault.str();
+    if (faults.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults;
+}
+
+inline void playTexts(Board& board, std::initializer_list<std::string_view> texts) {
+    for (std::string_view text : texts)
+        board.play(board.lineFromText(text));
+}
+
+inline std::int32_t randomFreeLine(const Board& board, std::mt19937& rng) {
+    const auto freeLines = board.freeLines();
+    return freeLines[std::uniform_int_distribution<std::size_t>(0, freeLines.size() - 1)(rng)]
+        ->index;
+}
+
+// Plays up to count random moves, fewer when the board fills first.
+inline void playRandomMoves(Board& board, std::int32_t count, std::mt19937& rng) {
+    for (std::int32_t k = 0; k < count && board.freeCount() > 0; ++k)
+        board.play(randomFreeLine(board, rng));
+}
+
+// Every board size the game offers.
+inline std::vector<std::int32_t> allSizes() {
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t n = 2; n <= 26; ++n)
+        sizes.push_back(n);
+    return sizes;
+}
+
+} // namespace lattix::test
