@@ -1,0 +1,24 @@
+// The program: one window and the game it serves, for as long as the window is open.
+#include <QApplication>
+
+#include "game/game.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // Becomes the window class where the window system has one (on X11, WM_CLASS).
+    QApplication::setApplicationName(QStringLiteral("Lattix_AI"));
+    QApplication::setWindowIcon(lattix::programIcon());
+
+    lattix::MainWindow window;
+    {
+        lattix::Game game(window);
+        window.create(game);
+        window.show();
+        QApplication::exec();
+        // A computer's turn may still be running: the window lets go of it first, then the
+        // game stops the search and joins its thread.
+        window.shutDown();
+    }
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/lines_and_quads.h"
+
+namespace lattix {
+
+// Where the board view puts things, in client pixels with y growing downwards. The grid's
+// top-left dot is at (110, 50); a cell takes the client size less the margins for labels and
+// controls, divided among the quads, so cells need not be square and may be empty or
+// negative when the client area is too small.
+struct BoardGeometry {
+    std::int32_t quadsPerSide = 1; // one less than the dots per side
+    std::int32_t cellWidth = 0;
+    std::int32_t cellHeight = 0;
+};
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct TextBox {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const TextBox&, const TextBox&) = default;
+};
+
+// A side of a quad: the line that a tap picks.
+struct PickedSide {
+    std::int32_t quad = 0;
+    Quad::Side side = Quad::Top;
+    friend bool operator==(const PickedSide&, const PickedSide&) = default;
+};
+
+constexpr std::int32_t kGridLeft = 110;
+constexpr std::int32_t kGridTop = 50;
+
+// size is the board's dots per side, at least 2.
+BoardGeometry boardGeometry(std::int32_t size, std::int32_t clientWidth, std::int32_t clientHeight);
+
+Point dotAt(const BoardGeometry& geometry, std::int32_t column, std::int32_t row);
+Point columnLabelAt(const BoardGeometry& geometry, std::int32_t column);
+Point rowLabelAt(const BoardGeometry& geometry, std::int32_t row);
+Point statusAt(std::int32_t clientWidth, std::int32_t clientHeight);
+
+// The box that a text of length 8-bit characters gets when drawn at (x, y): 10 pixels per
+// character and 30 pixels high.
+TextBox textBoxAt(std::int32_t x, std::int32_t y, std::int32_t length);
+
+// The side of a quad nearest to the point (x, y). Every point picks a side: points left of or
+// above the grid count as in its first column or row, points right of or below it as a quarter
+// cell inside its edge. A cell is read as 4 × 4 sub-squares: the left column gives the left
+// side, then the bottom row the bottom side, then the right column the right side, and the
+// rest the top side. Cells narrower or lower than 4 pixels count as 4 sub-squares of at least
+// 1 pixel, so tiny or empty client areas still pick a line near the point.
+PickedSide pick(std::int32_t size, std::int32_t clientWidth, std::int32_t clientHeight,
+                std::int32_t x, std::int32_t y);
+
+} // namespace lattix

@@ -1,0 +1,76 @@
+#include "ui/board_painter.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "ui/board_geometry.h"
+#include "ui/local_text.h"
+
+namespace lattix {
+
+namespace {
+
+QPen widePen(const QColor& colour) {
+    return QPen(colour, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QBrush patternBrush(const QString& resource) {
+    return QBrush(QImage(resource).convertToFormat(QImage::Format_RGB32));
+}
+
+} // namespace
+
+std::array<QPen, 4> makePens() {
+    // The thin pen leaves out its end point, so a segment covers exactly its length.
+    return {QPen(QColor(180, 180, 180), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin),
+            widePen(QColor(240, 200, 0)), widePen(QColor(95, 150, 220)),
+            widePen(QColor(200, 230, 30))};
+}
+
+std::array<QBrush, 2> makePatternBrushes() {
+    return {patternBrush(QStringLiteral(":/lattix/bitmaps/105.bmp")),
+            patternBrush(QStringLiteral(":/lattix/bitmaps/104.bmp"))};
+}
+
+BoardPainter::BoardPainter(QPainter& painter, const std::array<QPen, 4>& pens,
+                           const std::array<QBrush, 2>& brushes)
+    : painter_(painter), pens_(pens), brushes_(brushes) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    QFont font = painter_.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter_.setFont(font);
+}
+
+void BoardPainter::fillQuad(int brushIndex, std::int32_t x, std::int32_t y, std::int32_t width,
+                            std::int32_t height) {
+    if (width <= 0 || height <= 0)
+        return;
+    painter_.setPen(pens_[0]);
+    painter_.setBrush(brushes_[brushIndex]);
+    // A 1-pixel outline of a rectangle w wide covers w + 1 columns; this one covers the
+    // columns x .. x + width − 1, inside its corners, and the fill lies within.
+    painter_.drawRect(x, y, width - 1, height - 1);
+}
+
+void BoardPainter::drawSegment(int penIndex, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                               std::int32_t y2) {
+    painter_.setPen(pens_[penIndex]);
+    painter_.drawLine(x1, y1, x2, y2);
+}
+
+void BoardPainter::drawText(std::string_view text, std::int32_t x, std::int32_t y) {
+    if (text.empty())
+        return;
+    const TextBox box = textBoxAt(x, y, std::int32_t(text.size()));
+    const QRect rect(box.x, box.y, box.width, box.height);
+    painter_.save();
+    painter_.setClipRect(rect);
+    painter_.setPen(QColor(0, 180, 0));
+    painter_.setBackgroundMode(Qt::OpaqueMode);
+    painter_.setBackground(QColor(240, 240, 240));
+    painter_.drawText(rect, Qt::AlignLeft | Qt::AlignTop, toWideText(text));
+    painter_.restore();
+}
+
+} // namespace lattix

@@ -1,0 +1,196 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <limits>
+
+#include "game/game.h"
+#include "ui/board_painter.h"
+#include "ui/board_view.h"
+#include "ui/decimal_text.h"
+#include "ui/local_text.h"
+
+namespace lattix {
+
+namespace {
+
+constexpr int kClientWidth = 240;
+constexpr int kClientHeight = 320;
+constexpr int kControlX = 5;
+constexpr int kControlWidth = 80;
+constexpr int kControlHeight = 20;
+
+// Event coordinates travel as unsigned 16-bit values, so a release outside the window after
+// a press inside it arrives far right or far below instead of negative.
+std::int32_t eventCoordinate(int value) {
+    return value & 0xFFFF;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* text, int y) {
+    auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
+    edit->setGeometry(kControlX, y, kControlWidth, kControlHeight);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* text, int y) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setGeometry(kControlX, y, kControlWidth, kControlHeight);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+    : pens(makePens()), calls_([this] {
+          QMetaObject::invokeMethod(
+              this, [this] { calls_.runPending(); }, Qt::QueuedConnection);
+      }) {}
+
+MainWindow::~MainWindow() {
+    shutDown();
+}
+
+void MainWindow::create(Game& game) {
+    game_ = &game;
+    setWindowTitle(QStringLiteral("Lattix AI"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+    setAutoFillBackground(true);
+    move(0, 0);
+    QWidget::resize(kClientWidth, kClientHeight);
+    createControls(this);
+    brushes = makePatternBrushes();
+    open_ = true;
+}
+
+void MainWindow::show() {
+    QWidget::show();
+    activateWindow();
+}
+
+void MainWindow::shutDown() {
+    open_ = false;
+    calls_.shutDown();
+}
+
+void MainWindow::createControls(QWidget* parent) {
+    depthEdit = makeEdit(parent, "25", 60);
+    timeEdit = makeEdit(parent, "5000", 80);
+    sizeEdit = makeEdit(parent, "4", 100);
+    moveEdit = makeEdit(parent, "A1-B1", 120);
+    newGameButton = makeButton(parent, "New Game", 140);
+    execMoveButton = makeButton(parent, "Exec Move", 160);
+    aiMoveButton = makeButton(parent, "Ai Do Move", 180);
+    undoButton = makeButton(parent, "Undo move", 200);
+    debugButton = makeButton(parent, "DBG ON", 220);
+
+    statsText = new QLabel(QStringLiteral("Aistatistics:"), parent);
+    statsText->setGeometry(kControlX, 240, kControlWidth, 90);
+    statsText->setTextFormat(Qt::PlainText);
+    statsText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    statsText->setWordWrap(true);
+
+    moveList = new QListWidget(parent);
+    moveList->setGeometry(kControlX, 5, kControlWidth, 50);
+    moveList->setSortingEnabled(false);
+    moveList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    moveList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    for (QPushButton* button :
+         {newGameButton, execMoveButton, aiMoveButton, undoButton, debugButton})
+        connect(button, &QPushButton::clicked, this, [this, button] { onCommand(button); });
+}
+
+void MainWindow::onCommand(const QObject* control) {
+    if (game_ == nullptr)
+        return;
+    if (control == undoButton) {
+        game_->undoMove();
+    } else if (control == aiMoveButton) {
+        game_->startAi();
+    } else if (control == execMoveButton) {
+        const std::string text = toNarrowText(moveEdit->text().left(kFieldReadLength));
+        game_->humanMove(std::string_view(text).substr(0, kMoveTextCapacity - 1));
+    } else if (control == newGameButton) {
+        game_->newGame(readNumber(sizeEdit));
+    } else if (control == debugButton) {
+        const bool debug = !game_->debug;
+        game_->debug = debug;
+        debugButton->setText(debug ? QStringLiteral("DBG OFF") : QStringLiteral("DBG ON"));
+        redraw();
+    }
+}
+
+void MainWindow::onClick(std::int32_t x, std::int32_t y, bool execute) {
+    if (game_ == nullptr)
+        return;
+    std::string text;
+    game_->readDisplay([&](const Display& display) {
+        text = pickMoveText(display.view, clientWidth, clientHeight, x, y);
+    });
+    moveEdit->setText(toWideText(text));
+    if (execute)
+        onCommand(execMoveButton);
+}
+
+void MainWindow::onResize(std::int32_t width, std::int32_t height) {
+    clientWidth = width;
+    clientHeight = height;
+    redraw();
+}
+
+void MainWindow::paint(QPainter& painter) {
+    if (game_ == nullptr)
+        return;
+    BoardPainter canvas(painter, pens, brushes);
+    const bool debug = game_->debug;
+    game_->readDisplay([&](const Display& display) {
+        lattix::paint(display, debug, clientWidth, clientHeight, canvas);
+    });
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    onResize(eventCoordinate(event->size().width()), eventCoordinate(event->size().height()));
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    onClick(eventCoordinate(point.x()), eventCoordinate(point.y()), false);
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    onClick(eventCoordinate(point.x()), eventCoordinate(point.y()), true);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutDown();
+    event->accept();
+}
+
+QIcon programIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/lattix/icons/lattix_32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/lattix/icons/lattix_16.png"), QSize(16, 16));
+    return icon;
+}
+
+} // namespace lattix
