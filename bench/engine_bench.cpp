@@ -1,0 +1,115 @@
+// The shipped engine against the unoptimised reference, side by side in one run: the move
+// ordering and fixed-depth searches on the benchmark positions of 4, 5, 8 and 26 dots.
+// Both search with the same iterations (1 .. depth) and count the same nodes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/ordering.h"
+#include "ai/searcher.h"
+#include "board/board.h"
+#include "tools/bench_positions.h"
+#include "tools/reference/reference_engine.h"
+
+namespace {
+
+using lattix::bench::Position;
+
+bool benchmarked(const Position& position) {
+    return position.size == 4 || position.size == 5 || position.size == 8 || position.size == 26;
+}
+
+template <typename BoardType> void setUp(BoardType& board, const Position& position) {
+    for (std::int32_t line : position.moves)
+        board.play(line);
+}
+
+void shippedOrdering(benchmark::State& state, const Position& position) {
+    lattix::Board board(position.size);
+    setUp(board, position);
+    std::vector<std::int32_t> out(std::size_t(board.lineCount()));
+    for (auto _ : state) {
+        lattix::orderedMoves(board, out.data(), std::int32_t(out.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["lines/s"] = benchmark::Counter(
+        double(board.freeCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void referenceOrdering(benchmark::State& state, const Position& position) {
+    lattix::reference::Board board(position.size);
+    setUp(board, position);
+    std::vector<std::int32_t> out(std::size_t(board.lineCount()));
+    for (auto _ : state) {
+        board.orderedMoves(out.data(), std::int32_t(out.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["lines/s"] = benchmark::Counter(
+        double(board.freeCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+template <typename SearcherType> std::int64_t deepen(SearcherType& searcher, std::int32_t depth) {
+    searcher.nodeCount = searcher.leafCount = 0;
+    for (std::int32_t d = 1; d <= depth; ++d)
+        benchmark::DoNotOptimize(
+            searcher.search(d, lattix::Searcher::kRootAlpha, lattix::Searcher::kRootBeta));
+    return searcher.nodeCount;
+}
+
+void shippedSearch(benchmark::State& state, const Position& position) {
+    lattix::Board board(position.size);
+    setUp(board, position);
+    lattix::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::int64_t nodes = 0;
+    for (auto _ : state)
+        nodes += deepen(searcher, position.depth);
+    state.counters["nodes"] = double(searcher.nodeCount);
+    state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+
+void referenceSearch(benchmark::State& state, const Position& position) {
+    lattix::reference::Board board(position.size);
+    setUp(board, position);
+    lattix::reference::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::int64_t nodes = 0;
+    for (auto _ : state)
+        nodes += deepen(searcher, position.depth);
+    state.counters["nodes"] = double(searcher.nodeCount);
+    state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+
+void registerAll() {
+    for (const Position& position : lattix::bench::analysePositions()) {
+        if (!benchmarked(position))
+            continue;
+        const std::string name = position.name;
+        benchmark::RegisterBenchmark(("ordering/shipped/" + name).c_str(), shippedOrdering,
+                                     position);
+        benchmark::RegisterBenchmark(("ordering/reference/" + name).c_str(), referenceOrdering,
+                                     position);
+        const std::string depth = "/depth:" + std::to_string(position.depth);
+        benchmark::RegisterBenchmark(("search/shipped/" + name + depth).c_str(), shippedSearch,
+                                     position)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("search/reference/" + name + depth).c_str(), referenceSearch,
+                                     position)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

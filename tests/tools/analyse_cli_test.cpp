@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/analyse_cli.h"
+
+namespace lattix::analyse {
+namespace {
+
+Parsed parse(std::vector<std::string_view> args) {
+    return parseArguments(args);
+}
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string_view> args;
+    const char* named; // the part of the error that names the bad argument
+};
+
+void PrintTo(const BadArguments& call, std::ostream* os) {
+    *os << call.name;
+}
+
+class ParseBadArguments : public testing::TestWithParam<BadArguments> {};
+
+TEST_P(ParseBadArguments, GiveOneLineNamingTheArgument) {
+    const Parsed parsed = parse(GetParam().args);
+    EXPECT_FALSE(parsed.request);
+    EXPECT_NE(parsed.error.find(GetParam().named), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseBadArguments,
+    testing::Values(BadArguments{"SizeOne", {"1", "3"}, "'1'"},
+                    BadArguments{"SizeTwentySeven", {"27", "3"}, "'27'"},
+                    BadArguments{"SizeNotANumber", {"four", "3"}, "'four'"},
+                    BadArguments{"SizeWithTrailingText", {"4x", "3"}, "'4x'"},
+                    BadArguments{"DepthNotANumber", {"4", "deep"}, "'deep'"},
+                    BadArguments{"DepthTooLarge", {"4", "99999999999"}, "'99999999999'"},
+                    BadArguments{"TimeNotANumber", {"--time", "soon", "4", "3"}, "'soon'"},
+                    BadArguments{"TimeMissing", {"4", "3", "--time"}, "--time"},
+                    BadArguments{"UnknownOption", {"--fast", "4", "3"}, "'--fast'"},
+                    BadArguments{"DepthMissing", {"4"}, "DEPTH"},
+                    BadArguments{"Nothing", {}, "SIZE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseArguments, ReadsSizeDepthTimeAndMovesInOrder) {
+    const Parsed parsed = parse({"--time", "250", "5", "-2", "A1-B1", "7"});
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    EXPECT_EQ(parsed.request->size, 5);
+    EXPECT_EQ(parsed.request->depth, -2);
+    EXPECT_EQ(parsed.request->timeMs, 250);
+    EXPECT_EQ(parsed.request->moves, (std::vector<std::string>{"A1-B1", "7"}));
+}
+
+TEST(ParseArguments, TimeDefaultsToOneHourAndSizesTwoAndTwentySixAreAllowed) {
+    for (std::string_view size : {"2", "26"}) {
+        const Parsed parsed = parse({size, "1"});
+        ASSERT_TRUE(parsed.request) << parsed.error;
+        EXPECT_EQ(parsed.request->timeMs, 3'600'000);
+    }
+}
+
+TEST(ParseInteger, AcceptsOnlyAWholeSigned32BitDecimal) {
+    EXPECT_EQ(parseInteger("2147483647"), 2147483647);
+    EXPECT_EQ(parseInteger("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(parseInteger("+12"), 12);
+    EXPECT_FALSE(parseInteger("2147483648"));
+    EXPECT_FALSE(parseInteger(""));
+    EXPECT_FALSE(parseInteger(" 1"));
+    EXPECT_FALSE(parseInteger("0x10"));
+    EXPECT_FALSE(parseInteger("1.5"));
+}
+
+TEST(ParseMove, ReadsTextsAndIndicesOfFreeLines) {
+    Board board(4);
+    std::string error;
+    EXPECT_EQ(parseMove(board, "A1-B1", error), 0);
+    EXPECT_EQ(parseMove(board, "A1-A2", error), 3);
+    EXPECT_EQ(parseMove(board, "C4-D4", error), 23);
+    EXPECT_EQ(parseMove(board, "23", error), 23);
+    EXPECT_EQ(parseMove(board, "010", error), 10);
+    board.play(10);
+    EXPECT_FALSE(parseMove(board, "A2-A3", error));
+    EXPECT_NE(error.find("'A2-A3'"), std::string::npos) << error;
+    EXPECT_FALSE(parseMove(board, "10", error));
+    EXPECT_NE(error.find("'10'"), std::string::npos) << error;
+}
+
+TEST(ParseMove, RefusesWhatIsNotALineOfTheBoard) {
+    const Board board(4);
+    for (std::string_view text :
+         {"24", "-1", "E1-F1", "A4-A5", "B1-A1", "a1-b1", "A1-B1x", "", "A1", "1e3"}) {
+        std::string error;
+        EXPECT_FALSE(parseMove(board, text, error)) << text;
+        std::string named = "'";
+        named.append(text).append("'");
+        EXPECT_NE(error.find(named), std::string::npos) << error;
+    }
+}
+
+TEST(MoveText, IsTheBoardsTextInsideAndADashOutside) {
+    const Board board(3);
+    EXPECT_EQ(moveText(board, 0), "A1-B1");
+    EXPECT_EQ(moveText(board, 11), "B3-C3");
+    EXPECT_EQ(moveText(board, 12), "-");
+    EXPECT_EQ(moveText(board, -1), "-");
+}
+
+TEST(Format, IterationAndResultLinesCarryEveryField) {
+    Board board(4);
+    const Iteration iteration{3, 9, -101, 7, 1153, 1259, 42};
+    EXPECT_EQ(formatIteration(board, iteration),
+              "depth=3 best=9 move=C2-D2 value=-101 last=7 leaves=1153 nodes=1259 ms=42");
+    Searcher searcher;
+    searcher.depthReached = 5;
+    searcher.leafCount = 11;
+    searcher.nodeCount = 12;
+    searcher.elapsed = 13;
+    EXPECT_EQ(formatResult(board, 4, searcher),
+              "result=4 move=B1-B2 depth=5 leaves=11 nodes=12 ms=13");
+    EXPECT_EQ(formatResult(board, 30, searcher),
+              "result=30 move=- depth=5 leaves=11 nodes=12 ms=13");
+}
+
+// Strips the " ms=T" field, the only one that differs between two runs.
+std::string withoutTime(const std::string& line) {
+    return line.substr(0, line.rfind(" ms="));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(Run, ReportsWhatThinkReportsAfterPlayingTheMoves) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"5", "4", "A1-B1", "B1-C1", "5"};
+    ASSERT_EQ(run(args, out, err), 0);
+    EXPECT_EQ(err.str(), "");
+
+    Board board(5);
+    for (std::int32_t line : {0, 1, 5})
+        board.play(line);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::vector<std::string> expected;
+    const std::int32_t result = searcher.think(4, 3'600'000, [&](const Iteration& iteration) {
+        expected.push_back(withoutTime(formatIteration(board, iteration)));
+    });
+    expected.push_back(withoutTime(formatResult(board, result, searcher)));
+
+    std::vector<std::string> lines = linesOf(out.str());
+    for (std::string& line : lines)
+        line = withoutTime(line);
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[0].starts_with("depth=1 best="));
+    EXPECT_TRUE(lines[4].starts_with("result="));
+}
+
+TEST(Run, NoTimeMeansNoCompletedIterationAndResultZero) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"--time", "0", "4", "6"};
+    ASSERT_EQ(run(args, out, err), 0);
+    EXPECT_EQ(withoutTime(out.str()), "result=0 move=A1-B1 depth=1 leaves=1 nodes=0");
+}
+
+TEST(Run, FullBoardIsOneLeafPerIteration) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"2", "2", "0", "1", "2", "3"};
+    ASSERT_EQ(run(args, out, err), 0);
+    const std::vector<std::string> lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(withoutTime(lines[0]), "depth=1 best=0 move=A1-B1 value=100 last=0 leaves=1 nodes=0");
+    EXPECT_EQ(withoutTime(lines[2]), "result=0 move=A1-B1 depth=2 leaves=2 nodes=0");
+}
+
+TEST(Run, BadMoveWritesOneErrorLineAndNothingElse) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"4", "3", "A1-B1", "A1-B1"};
+    EXPECT_EQ(run(args, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "lattix-analyse: move 'A1-B1' is a line already drawn\n");
+}
+
+TEST(Run, HelpDescribesTheUsage) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"--help"};
+    EXPECT_EQ(run(args, out, err), 0);
+    EXPECT_TRUE(out.str().starts_with("Usage: lattix-analyse"));
+}
+
+} // namespace
+} // namespace lattix::analyse

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/searcher.h"
+#include "board/board.h"
+
+namespace lattix::analyse {
+
+constexpr std::int32_t kMinSize = 2;
+constexpr std::int32_t kMaxSize = 26;
+constexpr std::int32_t kDefaultTimeMs = 3'600'000;
+
+// What the command line asks for, before any move is checked against a board.
+struct Request {
+    bool help = false;
+    bool bench = false;     // search the benchmark positions instead
+    bool reference = false; // with bench: the unoptimised engine
+    std::int32_t size = 0;
+    std::int32_t depth = 0;
+    std::int32_t timeMs = kDefaultTimeMs;
+    std::vector<std::string> moves;
+};
+
+// Either a request or the one-line reason why the arguments make none.
+struct Parsed {
+    std::optional<Request> request;
+    std::string error;
+};
+
+// A decimal 32-bit integer with an optional sign and nothing else around it.
+std::optional<std::int32_t> parseInteger(std::string_view text);
+
+// args excludes the program name.
+Parsed parseArguments(std::span<const std::string_view> args);
+
+// The line that a move argument names on board: a decimal line index, or a move text in the
+// form that the board writes ("A1-B1"). The line must be free. On failure error says why.
+std::optional<std::int32_t> parseMove(const Board& board, std::string_view text,
+                                      std::string& error);
+
+// The output lines, without their line break.
+std::string formatIteration(const Board& board, const Iteration& iteration);
+std::string formatResult(const Board& board, std::int32_t result, const Searcher& searcher);
+// The move text of a line, or "-" for an index outside the board.
+std::string moveText(const Board& board, std::int32_t line);
+
+std::string usage();
+
+// Searches every benchmark position to its depth and prints one line for each, then the
+// totals: the node count is the signature of the search, which speed work must not change.
+void runBench(bool reference, std::ostream& out);
+
+// The whole program: 0 on success, 2 on bad arguments (one line on err, nothing on out).
+int run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+} // namespace lattix::analyse
