@@ -16,9 +16,13 @@ Game::Game(WindowServices& window) : window_(window) {
 }
 
 Game::~Game() {
-    searcher_.halt(); // also keeps the rest of the turn from searching again
+    halt();
     if (aiThread_.joinable())
         aiThread_.join();
+}
+
+void Game::halt() {
+    searcher_.halt(); // also keeps the rest of the turn from searching again
 }
 
 void Game::newGame(std::int32_t size) {
@@ -29,10 +33,14 @@ void Game::newGame(std::int32_t size) {
     }
     if (size < kMinSize || size > kMaxSize)
         return;
+    // Both boards are built before either is replaced: if memory runs out, the game that was
+    // being played stays whole, with the searcher still pointing at its board.
+    std::unique_ptr<Board> board = std::make_unique<Board>(size, 2);
+    std::unique_ptr<Board> view = std::make_unique<Board>(size, 2);
     {
         std::lock_guard lock(displayMutex_);
-        board_ = std::make_unique<Board>(size, 2);
-        view_ = std::make_unique<Board>(size, 2);
+        board_.swap(board);
+        view_.swap(view);
     }
     searcher_.board = board_.get();
     searcher_.aiPlayer = -1;

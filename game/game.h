@@ -35,7 +35,8 @@ struct Display {
 class Game {
   public:
     explicit Game(WindowServices& window); // starts a game of 4 × 4 dots
-    // Stops a running search and waits for the computer's turn to end.
+    // Halts the searcher and waits for the computer's turn to end. That turn may still call
+    // the window's services meanwhile (see WindowServices).
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -46,7 +47,13 @@ class Game {
     void undoMove();
     void startAi(); // the computer takes the side to move and plays it from now on
 
-    // Runs paint with the current display, under the display mutex.
+    // For closing, from any thread: the running search ends at once and every later search
+    // returns at once, so the computer's turn ends after at most two quick moves. A window can
+    // call it and go on serving until thinking() is false, instead of leaving it to ~Game.
+    void halt();
+
+    // Runs paint with the current display, under the display mutex. paint must not call back
+    // into the game.
     void readDisplay(const std::function<void(const Display&)>& paint) const;
 
     std::string status() const;

@@ -8,6 +8,9 @@ namespace lattix {
 // What the game needs of its window. The Qt window implements it; tests use a recording fake.
 // addMoveText, setStats, redraw, readDepth and readTime are also called from the computer's
 // thread; each is finished when it returns, so the caller may reuse its text at once.
+// ~Game runs on the window's thread and waits for the computer's turn to end, and that turn
+// may call these to its end: a service that waits for the window's thread must stop waiting
+// once that thread is closing the window.
 class WindowServices {
   public:
     virtual ~WindowServices() = default;

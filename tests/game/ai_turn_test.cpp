@@ -1,0 +1,251 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/game/driving.h"
+#include "tests/game/fake_window.h"
+
+namespace lattix::testing {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+class AiTurn : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window.setDepth(3);
+        window.setTime(5000);
+        window.watch(game);
+    }
+
+    FakeWindow window;
+    Game game{window};
+};
+
+// The statistics text of the last computer turn, formatted from the searcher's fields.
+std::string debugStats(const Searcher& searcher) {
+    return "l:" + std::to_string(searcher.leafCount) + "\nn:" + std::to_string(searcher.nodeCount) +
+           "\na:" + std::to_string(searcher.lastValue) +
+           "\nd:" + std::to_string(searcher.depthReached) +
+           "\nt:" + std::to_string(searcher.elapsed);
+}
+
+TEST_F(AiTurn, OnAFreshGamePlaysOneMoveAndShowsTheTime) {
+    const std::size_t mark = window.callCount();
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    const Board& board = game.board();
+    ASSERT_EQ(board.historyCount(), 1); // no first move completes a quad
+    const std::string move = board.lineToText(board.lastMove());
+    const std::string stats = "time:" + std::to_string(game.searcher().elapsed);
+    EXPECT_THAT(window.callsSince(mark),
+                ElementsAre(isCall(Service::redraw, "", kThinking),
+                            isCall(Service::readTime, "", kThinking),
+                            isCall(Service::readDepth, "", kThinking),
+                            isCall(Service::addMoveText, move, kThinking),
+                            // the statistics pass through the status on their way
+                            isCall(Service::setStats, stats, stats),
+                            isCall(Service::redraw, "", "")));
+    EXPECT_EQ(window.stats(), stats);
+    EXPECT_EQ(game.status(), "");
+    EXPECT_EQ(game.searcher().aiPlayer, 0);
+    EXPECT_EQ(board.current(), 1);
+    game.readDisplay([&](const Display& display) {
+        EXPECT_EQ(display.lastMove, board.lastMove());
+        EXPECT_TRUE(display.view.lines()[board.lastMove()].isDrawn());
+    });
+}
+
+TEST_F(AiTurn, WithDebugShowsFiveLabelledLines) {
+    game.debug = true;
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    const std::string stats = window.stats();
+    EXPECT_THAT(stats, MatchesRegex("l:[0-9]+\nn:[0-9]+\na:-?[0-9]+\nd:3\nt:[0-9]+"));
+    EXPECT_EQ(stats, debugStats(game.searcher()));
+    EXPECT_EQ(game.status(), "");
+}
+
+TEST_F(AiTurn, AskedAgainTakesTheOtherSideForTheRestOfTheGame) {
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    ASSERT_EQ(game.board().current(), 1);
+
+    game.startAi(); // now for player index 1
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_EQ(game.searcher().aiPlayer, 1);
+    ASSERT_EQ(game.board().historyCount(), 2);
+    ASSERT_EQ(game.board().current(), 0);
+
+    // A human move for player index 0 hands the move to the computer's side, which answers.
+    const std::size_t searches = window.count(Service::readDepth);
+    const std::int32_t human = game.board().freeLines()[0]->index;
+    game.humanMove(game.board().lineToText(human));
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_GT(window.count(Service::readDepth), searches);
+    EXPECT_GE(game.board().historyCount(), 4);
+    EXPECT_EQ(game.board().current(), 0);
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+}
+
+TEST_F(AiTurn, DepthZeroPlaysA1B1AndThenFails) {
+    window.setDepth(0);
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_THAT(window.moveList(), ElementsAre("A1-B1"));
+    EXPECT_EQ(game.status(), "");
+    const std::string stats = window.stats();
+    EXPECT_THAT(stats, StartsWith("time:"));
+
+    // The human's answer gives the move back; the computer can only try A1-B1 again.
+    game.humanMove("B1-C1");
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_EQ(game.status(), "AI-Errored");
+    EXPECT_THAT(window.moveList(), ElementsAre("B1-C1", "A1-B1"));
+    EXPECT_EQ(window.stats(), stats);
+    EXPECT_EQ(game.board().current(), 0);
+    EXPECT_EQ(game.searcher().aiPlayer, 0);
+
+    // The user may move for the computer's side; that hands the move on and starts no turn.
+    const std::size_t searches = window.count(Service::readDepth);
+    game.humanMove("C1-D1");
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(window.count(Service::readDepth), searches);
+    EXPECT_EQ(game.board().current(), 1);
+    EXPECT_EQ(game.status(), "AI-Errored");
+}
+
+// A game of 3 × 3 dots with A1-B1, C2-C3 and B3-C3 free and player index 1 to move, at 1 : 1.
+// A1-B1 completes the top-left quad, after which either of the other two lines gives the last
+// quad away: the computer's best turn is two moves long.
+class TwoMoveTurn : public AiTurn {
+  protected:
+    void SetUp() override {
+        AiTurn::SetUp();
+        game.newGame(3);
+        ASSERT_TRUE(playMoves(game, {"A1-A2", "C1-C2", "A2-A3", "A3-B3", "B1-C1", "B1-B2", "B2-C2",
+                                     "B2-B3", "A2-B2"}));
+        ASSERT_EQ(game.board().current(), 1);
+        ASSERT_EQ(game.board().freeCount(), 3);
+        lastHumanLine = game.board().lastMove();
+    }
+
+    std::int32_t lastHumanLine = -1;
+};
+
+TEST_F(TwoMoveTurn, ListsEachMoveAndShowsTheBoardOnlyAtTheEnd) {
+    const std::size_t mark = window.callCount();
+    window.holdCall(Service::readTime, 2); // before the search for the second move
+    game.startAi();
+    ASSERT_TRUE(window.waitUntilHeld());
+
+    EXPECT_THAT(window.moveList(), ElementsAre("A1-B1", "A2-B2", "B2-B3", "B2-C2", "B1-B2", "B1-C1",
+                                               "A3-B3", "A2-A3", "C1-C2", "A1-A2"));
+    game.readDisplay([&](const Display& display) {
+        EXPECT_FALSE(display.view.lines()[0].isDrawn()); // A1-B1 is played but not shown yet
+        EXPECT_EQ(display.view.quads()[0].owner, 0);
+        EXPECT_EQ(display.lastMove, lastHumanLine);
+        EXPECT_EQ(display.status, kThinking);
+    });
+    EXPECT_THAT(window.callsSince(mark),
+                ElementsAre(isCall(Service::redraw, "", kThinking),
+                            isCall(Service::readTime, "", kThinking),
+                            isCall(Service::readDepth, "", kThinking),
+                            isCall(Service::addMoveText, "A1-B1", kThinking),
+                            isCall(Service::readTime, "", kThinking)));
+    window.release();
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    const Board& board = game.board();
+    const std::string second = board.lineToText(board.lastMove());
+    EXPECT_THAT(second, AnyOf("C2-C3", "B3-C3"));
+    const std::string stats = window.stats();
+    EXPECT_THAT(stats, StartsWith("time:"));
+    EXPECT_THAT(
+        window.callsSince(mark),
+        ElementsAre(
+            isCall(Service::redraw, "", kThinking), isCall(Service::readTime, "", kThinking),
+            isCall(Service::readDepth, "", kThinking),
+            isCall(Service::addMoveText, "A1-B1", kThinking),
+            isCall(Service::readTime, "", kThinking), isCall(Service::readDepth, "", kThinking),
+            isCall(Service::addMoveText, second, kThinking),
+            isCall(Service::setStats, stats, stats), isCall(Service::redraw, "", "")));
+    game.readDisplay([&](const Display& display) {
+        for (std::int32_t i = 0; i < board.lineCount(); ++i)
+            EXPECT_EQ(display.view.lines()[i].owner, board.lines()[i].owner) << "line " << i;
+        EXPECT_EQ(display.view.quads()[0].owner, 2);
+        EXPECT_EQ(display.lastMove, board.lastMove());
+    });
+    EXPECT_EQ(board.current(), 0);
+
+    // The human takes the quad given away, and the game ends level.
+    game.humanMove(second == "C2-C3" ? "B3-C3" : "C2-C3");
+    EXPECT_EQ(game.status(), "   Draw :/   ");
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(window.moveList(), historyTexts(board));
+}
+
+TEST_F(TwoMoveTurn, UndoTakesBackOnlyTheLastLineAndStartsNoTurn) {
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    ASSERT_EQ(game.board().freeCount(), 1);
+    const std::size_t searches = window.count(Service::readDepth);
+
+    game.undoMove();
+
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(window.count(Service::readDepth), searches);
+    EXPECT_EQ(game.board().freeCount(), 2);
+    EXPECT_EQ(game.board().current(), 1); // the computer's side, left to the user
+    EXPECT_EQ(game.searcher().aiPlayer, 1);
+    EXPECT_EQ(game.status(), "");
+    EXPECT_EQ(window.moveList().front(), "A1-B1");
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+}
+
+TEST_F(AiTurn, DrawingTheLastLineLeavesTheResultAndTheOldStatistics) {
+    game.newGame(3);
+    window.setDepth(0);
+    ASSERT_TRUE(playMoves(game, {"B1-C1"}));
+    game.startAi(); // plays A1-B1 for player index 1 and shows its statistics
+    ASSERT_TRUE(waitUntilIdle(game));
+    ASSERT_THAT(window.moveList(), ElementsAre("A1-B1", "B1-C1"));
+    const std::string stats = window.stats();
+    ASSERT_THAT(stats, StartsWith("time:"));
+
+    // Each later turn of the computer fails on A1-B1, and the script plays its side too.
+    ASSERT_TRUE(
+        playMoves(game, {"A1-A2", "B1-B2", "B2-C2", "A2-A3", "B2-B3", "C1-C2", "A3-B3", "A2-B2"}));
+    ASSERT_EQ(game.board().current(), 0);
+    ASSERT_EQ(game.board().freeCount(), 2);
+    ASSERT_EQ(game.board().score(0), 2);
+    ASSERT_EQ(game.board().score(1), 1);
+
+    // C2-C3 gives the last quad away, and the computer takes it with the last line.
+    window.setDepth(4);
+    const std::size_t mark = window.callCount();
+    game.humanMove("C2-C3");
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    EXPECT_EQ(game.board().freeCount(), 0);
+    EXPECT_EQ(game.status(), "   Draw :/   ");
+    EXPECT_EQ(window.stats(), stats);
+    EXPECT_EQ(window.count(Service::setStats), 1u);
+    EXPECT_THAT(
+        window.callsSince(mark),
+        ElementsAre(
+            isCall(Service::addMoveText, "C2-C3", "AI-Errored"),
+            isCall(Service::redraw, "", "AI-Errored"), isCall(Service::redraw, "", kThinking),
+            isCall(Service::readTime, "", kThinking), isCall(Service::readDepth, "", kThinking),
+            isCall(Service::addMoveText, "B3-C3", kThinking),
+            isCall(Service::readTime, "", kThinking), isCall(Service::readDepth, "", kThinking),
+            isCall(Service::redraw, "", "   Draw :/   ")));
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+}
+
+} // namespace
+} // namespace lattix::testing

@@ -1,0 +1,156 @@
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/game/driving.h"
+#include "tests/game/fake_window.h"
+
+namespace lattix::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// Limits under which the computer's first move on the largest board would take minutes.
+constexpr std::int32_t kLongDepth = 25;
+constexpr std::int32_t kLongTime = 600000;
+
+// A game of 26 × 26 dots with one human line, M13-N13, and the computer searching for player
+// index 1 without an end in sight.
+class LongSearch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window.setDepth(kLongDepth);
+        window.setTime(kLongTime);
+        game.newGame(26);
+        game.humanMove("M13-N13");
+        humanLine = game.board().lastMove();
+        window.watch(game);
+        game.startAi();
+        ASSERT_TRUE(waitUntilSearching(game));
+        mark = window.callCount();
+    }
+
+    // After the turn: the computer played one line for player index 1, and the turn ended as
+    // a completed one.
+    void expectOneComputerMove() {
+        const Board& board = game.board();
+        ASSERT_EQ(board.historyCount(), 2);
+        EXPECT_EQ(board.history()[0], humanLine);
+        EXPECT_EQ(board.current(), 0);
+        EXPECT_EQ(window.moveList(), historyTexts(board));
+        EXPECT_THAT(window.stats(), StartsWith("time:"));
+    }
+
+    FakeWindow window;
+    Game game{window};
+    std::int32_t humanLine = -1;
+    std::size_t mark = 0;
+};
+
+TEST_F(LongSearch, UndoStopsItAndTakesNothingBack) {
+    game.undoMove();
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    expectOneComputerMove();
+    EXPECT_EQ(window.count(Service::removeTopMove), 0u);
+    EXPECT_EQ(game.status(), "");
+}
+
+TEST_F(LongSearch, NewGameStopsItAndStartsNoGame) {
+    game.newGame(5);
+    EXPECT_EQ(game.status(), "");
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    expectOneComputerMove();
+    EXPECT_EQ(game.board().size(), 26);
+    for (const Call& call : window.callsSince(mark))
+        EXPECT_NE(call.service, Service::clearMoves);
+
+    game.newGame(5); // asked again after the turn, it starts the game
+    EXPECT_EQ(game.board().size(), 5);
+    EXPECT_THAT(window.moveList(), IsEmpty());
+    EXPECT_EQ(game.searcher().aiPlayer, -1);
+}
+
+TEST_F(LongSearch, MovesAndRequestsToThinkAreIgnored) {
+    game.humanMove("A2-B2");
+    game.startAi();
+    EXPECT_THAT(window.callsSince(mark), IsEmpty());
+    EXPECT_EQ(game.status(), kThinking);
+    EXPECT_TRUE(game.thinking());
+
+    game.undoMove();
+    ASSERT_TRUE(waitUntilIdle(game));
+    expectOneComputerMove();
+    EXPECT_EQ(window.count(Service::readDepth), 1u);
+}
+
+TEST_F(LongSearch, PaintingSeesThePositionFromBeforeTheTurn) {
+    // The search plays and takes back lines on the game board all the while. The paints are
+    // spread out so that most of them fall inside the search's tree, not at its root.
+    for (int paint = 0; paint < 100 && game.thinking(); ++paint) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        game.readDisplay([&](const Display& display) {
+            std::int32_t drawn = 0;
+            for (const Line& line : display.view.lines())
+                drawn += line.isDrawn();
+            ASSERT_EQ(drawn, 1);
+            ASSERT_TRUE(display.view.lines()[humanLine].isDrawn());
+            ASSERT_EQ(display.lastMove, humanLine);
+            ASSERT_EQ(display.status, kThinking);
+        });
+    }
+
+    game.undoMove();
+    ASSERT_TRUE(waitUntilIdle(game));
+    const std::int32_t computerLine = game.board().lastMove();
+    game.readDisplay([&](const Display& display) {
+        EXPECT_TRUE(display.view.lines()[computerLine].isDrawn());
+        EXPECT_EQ(display.lastMove, computerLine);
+        EXPECT_EQ(display.status, "");
+    });
+}
+
+TEST_F(LongSearch, HaltEndsTheTurnAndEveryLaterSearch) {
+    game.halt();
+    ASSERT_TRUE(waitUntilIdle(game));
+    expectOneComputerMove();
+
+    // With the limits unchanged this would search for minutes.
+    game.startAi();
+    EXPECT_TRUE(waitUntilIdle(game));
+}
+
+class DestroyingTheGame : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DestroyingTheGame, EndsTheComputersTurnFirst) {
+    FakeWindow window;
+    window.setDepth(kLongDepth);
+    window.setTime(kLongTime);
+    auto game = std::make_unique<Game>(window);
+    game->newGame(26);
+    game->startAi();
+    if (GetParam()) {
+        ASSERT_TRUE(waitUntilSearching(*game));
+    }
+
+    game.reset();
+
+    // The turn ran to its end, its last repaint included, before the game was gone.
+    const std::vector<Call> calls = window.calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().service, Service::redraw);
+    EXPECT_EQ(window.count(Service::addMoveText), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DestroyingTheGame, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "WhileSearching" : "RightAfterTheStart";
+});
+
+} // namespace
+} // namespace lattix::testing
