@@ -183,6 +183,9 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     shutDown();
+    // The program ends with the window: a running search need not go on to its end.
+    if (game_ != nullptr)
+        game_->halt();
     event->accept();
 }
 
