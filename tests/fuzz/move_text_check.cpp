@@ -1,0 +1,67 @@
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/failure.h"
+#include "tests/fuzz/board_checks.h"
+#include "tests/fuzz/checks.h"
+#include "tests/fuzz/property.h"
+
+namespace lattix::fuzz {
+
+namespace {
+
+[[noreturn]] void failOn(const Board& board, std::int32_t line, const std::string& what) {
+    fail(what + " (size " + std::to_string(board.size()) + ", line " + std::to_string(line) + ")");
+}
+
+// Plays text as humanMove would and checks that the line was drawn exactly when it was free.
+void playText(Board& board, std::string_view text) {
+    const std::int32_t line = board.lineFromText(text);
+    const bool free = line >= 0 && line < board.lineCount() && !board.lines()[line].isDrawn();
+    const BoardSnapshot before(board);
+    try {
+        board.play(line);
+    } catch (const Failure& failure) {
+        if (free)
+            failOn(board, line, "a free line was refused");
+        if (std::strcmp(failure.what(), kInvalidMove) != 0)
+            failOn(board, line, std::string("refused with \"") + failure.what() + "\"");
+        if (BoardSnapshot(board) != before)
+            failOn(board, line, "a refused move changed the board");
+        checkInvariants(board);
+        return;
+    }
+    if (!free)
+        failOn(board, line, "a line that is not free was played");
+    if (board.lines()[line].owner != before.current + 1)
+        failOn(board, line, "drawn for the wrong player");
+    if (board.historyCount() != std::int32_t(before.history.size()) + 1 || board.lastMove() != line)
+        failOn(board, line, "the move is not the newest in the history");
+    checkInvariants(board);
+}
+
+} // namespace
+
+void checkMoveText(std::string_view text) {
+    // One fresh board per size, built once: building them for every input would cost the
+    // fuzzer most of its time. Each input leaves its board as it found it.
+    static const std::vector<std::unique_ptr<Board>> boards = [] {
+        std::vector<std::unique_ptr<Board>> built;
+        for (std::int32_t size = 2; size <= 26; ++size)
+            built.push_back(std::make_unique<Board>(size));
+        return built;
+    }();
+    for (const std::unique_ptr<Board>& board : boards) {
+        const BoardSnapshot fresh(*board);
+        playText(*board, text);
+        playText(*board, text); // the line is drawn now, so the same text must be refused
+        while (board->historyCount() > 0)
+            board->undo();
+        if (BoardSnapshot(*board) != fresh)
+            failOn(*board, -1, "undo did not restore the fresh board");
+    }
+}
+
+} // namespace lattix::fuzz
