@@ -60,6 +60,7 @@ struct SharedLineCase {
     int rightOthers;
     int chainDelta;
     int closedCount;
+    friend void PrintTo(const SharedLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SharedLineTest : public ::testing::TestWithParam<SharedLineCase> {};
@@ -97,6 +98,7 @@ struct BorderLineCase {
     int others;
     int chainDelta;
     int closedCount;
+    friend void PrintTo(const BorderLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BorderLineTest : public ::testing::TestWithParam<BorderLineCase> {};

@@ -40,6 +40,7 @@ struct TextCase {
     std::int32_t size;
     std::int32_t line;
     const char* text;
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LineToTextTest : public ::testing::TestWithParam<TextCase> {};
@@ -91,6 +92,7 @@ struct HugeCase {
     const char* name;
     std::int32_t size;
     const char* text;
+    friend void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HugeNumberTest : public ::testing::TestWithParam<HugeCase> {};
