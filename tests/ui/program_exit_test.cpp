@@ -264,7 +264,9 @@ constexpr std::uint32_t kGrey = 0xB4B4B4;           // a free line
 constexpr std::uint32_t kTextBackground = 0xF0F0F0; // behind the status text
 
 TEST_F(ProgramUnderX, ClosingWhileTheComputerThinksEndsTheProgramWithExitCodeZero) {
-    Process program({LATTIX_PROGRAM}, {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"});
+    // A leak check in a sanitizer build is told about the one leak that is not the program's.
+    Process program({LATTIX_PROGRAM}, {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+                                       "LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS});
     ASSERT_TRUE(program.started());
 
     xcb_window_t window = XCB_WINDOW_NONE;
