@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "ai/move_order.h"
 #include "board/failure.h"
 
 namespace lattix {
 
 namespace {
 
-// Category by the drawn sides of the line's two quads (an absent quad has none).
-constexpr std::int32_t kCategory[4][4] = {
-    {2, 3, 5, 1},
-    {3, 3, 5, 1},
-    {5, 5, 4, 1},
-    {1, 1, 1, 0},
-};
 constexpr std::int32_t kDrawnCategory = 100;
 
 int sidesOf(const Quad* quad) {
@@ -66,16 +60,16 @@ void sortByOrder(std::span<Line*> lines) {
     quickSort(lines, 0, std::int32_t(lines.size()) - 1);
 }
 
+// The keys come from the board's quad side counts; all lines share one base, which leaves
+// the order alone. The lines are put in order in out itself; the board's sortScratch is
+// not needed.
 void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit) {
     const std::int32_t count = board.freeCount();
     if (limit < count)
         throw Failure(kOutOfMemory);
-    const std::span<Line*> scratch = board.sortScratch().first(std::size_t(count));
-    const auto freeLines = board.freeLines();
-    std::copy(freeLines.begin(), freeLines.end(), scratch.begin());
-    sortByOrder(scratch);
+    MoveOrder order(board, out);
     for (std::int32_t k = 0; k < count; ++k)
-        out[k] = scratch[k]->index;
+        out[k] = MoveOrder::line(order.next());
 }
 
 } // namespace lattix

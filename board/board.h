@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "board/failure.h"
 #include "board/lines_and_quads.h"
 
 namespace lattix {
@@ -34,6 +36,13 @@ class Board {
     // Doing and undoing moves. Each raises Failure before changing anything.
     void play(std::int32_t line); // "Invalid move": outside the board or already drawn
     void undo();                  // "Undo Limit Exceeded": nothing to take back
+    // The same without the checks, for the search: it plays only free lines and takes back
+    // only the moves it has played.
+    void playFree(std::int32_t line) {
+        setLine(line, true);
+        history_[historyCount_++] = line;
+    }
+    void undoLast() { setLine(history_[--historyCount_], false); }
 
     std::int32_t lastMove() const; // newest line in the history, −1 when there is none
     std::int32_t chainCount() const { return chains_ < 0 ? 0 : chains_; }
@@ -74,6 +83,18 @@ class Board {
     // Work space of the move ordering, lineCount entries; the board only owns it.
     std::span<Line*> sortScratch() { return sortScratch_; }
 
+    // Compact views for the search's hot path, kept in step by play and undo.
+    // The indices of the undrawn lines, in the order of freeLines().
+    std::span<const std::uint16_t> freeIndices() const {
+        return {freeIndex_.data(), size_t(freeCount_)};
+    }
+    // Drawn sides of the line's first and second quad; an absent quad counts 0.
+    void neighbourSides(std::int32_t line, std::int32_t& first, std::int32_t& second) const {
+        const std::uint16_t* quads = lineQuads_[line].data();
+        first = quadSides_[quads[0]];
+        second = quadSides_[quads[1]];
+    }
+
   private:
     void setLine(std::int32_t line, bool draw); // the only place a line is drawn or erased
     void removeFree(std::int32_t line);
@@ -85,6 +106,11 @@ class Board {
     std::vector<Line*> freeLines_;
     std::vector<Line*> sortScratch_;
     std::vector<Quad> quads_;
+    // Per line its two quads, an absent one given as quadCount_, a quad whose side count
+    // stays 0; per quad its drawn sides; per free slot the line's index.
+    std::vector<std::array<std::uint16_t, 2>> lineQuads_;
+    std::vector<std::uint8_t> quadSides_;
+    std::vector<std::uint16_t> freeIndex_;
     std::int32_t chains_ = 0;
     std::int32_t lineCount_;
     std::int32_t quadCount_;
@@ -94,5 +120,87 @@ class Board {
     std::int32_t playerCount_;
     std::int32_t current_ = 0;
 };
+
+// play() and undo() run at every node of the search, so they are inlined.
+
+inline void Board::play(std::int32_t line) {
+    if (line < 0 || line >= lineCount_ || lines_[line].isDrawn())
+        throw Failure(kInvalidMove);
+    setLine(line, true);
+    history_[historyCount_++] = line;
+}
+
+inline void Board::undo() {
+    if (historyCount_ < 1)
+        throw Failure(kUndoLimitExceeded);
+    const std::int32_t line = history_[--historyCount_];
+    if (lines_[line].isDrawn())
+        setLine(line, false);
+}
+
+// The quads' side counts decide captures and the chains counter; the Line and Quad records
+// are kept in step for those who read them (the view, the ordering keys).
+inline void Board::setLine(std::int32_t index, bool draw) {
+    Line& line = lines_[index];
+    const std::uint16_t* quads = lineQuads_[index].data();
+    const bool inner = quads[1] != quadCount_;
+    if (draw) {
+        line.owner = std::int8_t(current_ + 1);
+        const int a = ++quadSides_[quads[0]];
+        const int b = inner ? ++quadSides_[quads[1]] : 0;
+        int won = 0;
+        if (a == 4) {
+            quads_[quads[0]].owner = line.owner;
+            ++won;
+        }
+        if (b == 4) {
+            quads_[quads[1]].owner = line.owner;
+            ++won;
+        }
+        if (won > 0)
+            scores_[current_] += won; // a capture keeps the move
+        else
+            ++current_;
+        chains_ += (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        removeFree(index);
+    } else {
+        // Erasing is the exact inverse only for the newest line, the one that undo() erases.
+        const int a = quadSides_[quads[0]]--;
+        const int b = inner ? quadSides_[quads[1]]-- : 0;
+        chains_ -= (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        const int lost = (a == 4) + (b == 4);
+        line.owner = 0;
+        quads_[quads[0]].owner = 0;
+        if (inner)
+            quads_[quads[1]].owner = 0;
+        if (lost > 0)
+            scores_[current_] -= lost;
+        else
+            --current_;
+        restoreFree(index);
+    }
+    if (current_ >= playerCount_)
+        current_ = 0;
+    else if (current_ < 0)
+        current_ = playerCount_ - 1;
+}
+
+// Swap-removal. The removed line keeps its slot and the vacated end keeps pointing at the
+// moved line: restoreFree() needs both to put the order back exactly.
+inline void Board::removeFree(std::int32_t index) {
+    const std::int32_t slot = lines_[index].freeSlot;
+    --freeCount_;
+    freeLines_[slot] = freeLines_[freeCount_];
+    freeLines_[slot]->freeSlot = slot;
+    freeIndex_[slot] = freeIndex_[freeCount_];
+}
+
+inline void Board::restoreFree(std::int32_t index) {
+    Line& line = lines_[index];
+    freeLines_[line.freeSlot] = &line;
+    freeIndex_[line.freeSlot] = std::uint16_t(index);
+    freeLines_[freeCount_]->freeSlot = freeCount_;
+    ++freeCount_;
+}
 
 } // namespace lattix

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "board/board.h"
+
+namespace lattix {
+
+// Category of an undrawn line by the drawn sides of its two quads (an absent quad has none).
+inline constexpr std::int32_t kCategory[4][4] = {
+    {2, 3, 5, 1},
+    {3, 3, 5, 1},
+    {5, 5, 4, 1},
+    {1, 1, 1, 0},
+};
+
+// The undrawn lines of a position in search order, handed out one at a time: exactly the
+// permutation of the ordering quicksort (first element as pivot, strictly smaller keys
+// exchanged forward, left part first), but each line is final as soon as it is handed out,
+// so a node cut off after its first moves never pays for sorting the rest.
+//
+// Two facts of that quicksort make this cheap. A partition whose pivot holds the smallest
+// key of its range moves nothing, so the pivot is final at once. Every other partition
+// leaves both parts with fewer distinct keys, so the pending ranges, each kept with its
+// count per category, never number more than the six categories, and the work for n lines
+// is O(n·k) for k distinct keys instead of the quicksort's O(n²) on long runs of equal keys.
+//
+// The entries live in the caller's array: each packs a line's category above its index.
+class MoveOrder {
+  public:
+    static constexpr int kIndexBits = 11; // line indices stay below 2048: 1,300 at most
+    static constexpr std::int32_t kIndexMask = (1 << kIndexBits) - 1;
+
+    // entries has room for the board's freeCount lines.
+    MoveOrder(const Board& board, std::int32_t* entries) : entries_(entries) {
+        const std::span<const std::uint16_t> free = board.freeIndices();
+        const std::int32_t n = std::int32_t(free.size());
+        Range& all = ranges_[0];
+        all.hi = n - 1;
+        all.counts = {};
+        if (n <= kFewLines) {
+            for (std::int32_t k = 0; k < n; ++k) {
+                const std::int32_t category = categoryOf(board, free[k]);
+                ++all.counts[category];
+                entries[k] = category << kIndexBits | free[k];
+            }
+        } else {
+            // Categories 1 to 5 are counted in fields of one register, category 0 is the rest:
+            // no chain of increments in memory.
+            std::uint64_t tally = 0;
+            for (std::int32_t k = 0; k < n; ++k) {
+                const std::int32_t category = categoryOf(board, free[k]);
+                tally += kTallyStep[category];
+                entries[k] = category << kIndexBits | free[k];
+            }
+            std::int32_t rest = n;
+            for (int c = 1; c < 6; ++c) {
+                all.counts[c] = std::int16_t(tally >> (kTallyBits * (c - 1)) & kTallyMask);
+                rest -= all.counts[c];
+            }
+            all.counts[0] = std::int16_t(rest);
+        }
+        top_ = n > 0 ? 0 : -1;
+    }
+
+    // The next line in search order, packed with its category; call at most freeCount times.
+    std::int32_t next() {
+        for (;;) {
+            Range& range = ranges_[top_];
+            std::int32_t smallest = 0;
+            while (range.counts[smallest] == 0)
+                ++smallest;
+            const std::int32_t first = entries_[lo_];
+            if (category(first) == smallest) {
+                --range.counts[smallest];
+                if (++lo_ > range.hi)
+                    --top_;
+                return first;
+            }
+            partition(range);
+        }
+    }
+
+    static std::int32_t line(std::int32_t entry) { return entry & kIndexMask; }
+    static std::int32_t category(std::int32_t entry) { return entry >> kIndexBits; }
+
+  private:
+    static std::int32_t categoryOf(const Board& board, std::int32_t line) {
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        board.neighbourSides(line, a, b);
+        return kCategory[a][b];
+    }
+
+    static constexpr std::int32_t kFewLines = 8;
+    static constexpr int kTallyBits = 11; // room for 1,300 lines in each field
+    static constexpr std::uint64_t kTallyMask = (1u << kTallyBits) - 1;
+    static constexpr std::uint64_t kTallyStep[6] = {0,
+                                                    1,
+                                                    1u << kTallyBits,
+                                                    1ull << 2 * kTallyBits,
+                                                    1ull << 3 * kTallyBits,
+                                                    1ull << 4 * kTallyBits};
+
+    // Left uninitialised until used: a node builds one of these for every search node.
+    struct Range {
+        std::int32_t hi; // the range runs from the first line not yet handed out to hi
+        std::array<std::int16_t, 6> counts;
+    };
+
+    // The quicksort's partition of the leftmost range, whose pivot is not its smallest key.
+    // The pivot and everything right of it form the range that remains: the pivot holds its
+    // smallest key and is handed out first, as the quicksort leaves it. The smaller keys form
+    // a new leftmost range.
+    void partition(Range& range) {
+        const std::int32_t pivot = entries_[lo_];
+        const std::int32_t bound = category(pivot) << kIndexBits;
+        std::int32_t i = lo_ + 1;
+        for (std::int32_t q = lo_ + 1; q <= range.hi; ++q) {
+            if (entries_[q] < bound) {
+                std::swap(entries_[q], entries_[i]);
+                ++i;
+            }
+        }
+        entries_[lo_] = entries_[i - 1];
+        entries_[i - 1] = pivot;
+
+        Range& left = ranges_[++top_];
+        left.hi = i - 2;
+        left.counts = {};
+        for (std::int32_t c = 0; c < category(pivot); ++c) {
+            left.counts[c] = range.counts[c];
+            range.counts[c] = 0;
+        }
+    }
+
+    std::int32_t* entries_;
+    std::int32_t lo_ = 0;
+    std::int32_t top_;
+    Range ranges_[7]; // pending ranges, the leftmost on top
+};
+
+} // namespace lattix

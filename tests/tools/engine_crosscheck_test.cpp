@@ -1,0 +1,128 @@
+// The shipped search against the unoptimised reference engine: on random positions of every
+// kind, each completed iteration must report the same best move, root value, last value and
+// leaf and node counts.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "ai/searcher.h"
+#include "board/board.h"
+#include "tools/bench_positions.h"
+#include "tools/reference/reference_engine.h"
+
+namespace lattix {
+namespace {
+
+struct Report {
+    std::int32_t bestMove;
+    std::int32_t value;
+    std::int32_t lastValue;
+    std::int64_t leafCount;
+    std::int64_t nodeCount;
+    bool operator==(const Report&) const = default;
+};
+
+void PrintTo(const Report& r, std::ostream* os) {
+    *os << "best=" << r.bestMove << " value=" << r.value << " last=" << r.lastValue
+        << " leaves=" << r.leafCount << " nodes=" << r.nodeCount;
+}
+
+std::vector<Report> shipped(std::int32_t size, const std::vector<std::int32_t>& moves,
+                            std::int32_t depth) {
+    Board board(size);
+    for (std::int32_t line : moves)
+        board.play(line);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::vector<Report> reports;
+    for (std::int32_t d = 1; d <= depth; ++d) {
+        const std::int32_t value = searcher.search(d, Searcher::kRootAlpha, Searcher::kRootBeta);
+        reports.push_back(
+            {searcher.bestMove, value, searcher.lastValue, searcher.leafCount, searcher.nodeCount});
+    }
+    EXPECT_EQ(searcher.moveTop, 0);
+    EXPECT_EQ(board.historyCount(), std::int32_t(moves.size()));
+    return reports;
+}
+
+std::vector<Report> reference(std::int32_t size, const std::vector<std::int32_t>& moves,
+                              std::int32_t depth) {
+    reference::Board board(size);
+    for (std::int32_t line : moves)
+        board.play(line);
+    reference::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::vector<Report> reports;
+    searcher.deepen(depth, [&](const reference::Iteration& it) {
+        reports.push_back({it.bestMove, it.value, it.lastValue, it.leafCount, it.nodeCount});
+    });
+    return reports;
+}
+
+// Free lines at random, but once two quads are open for capture the next move takes one:
+// scores, chains and the free-set order all vary, while the captures, whose every order the
+// search tries, stay few enough for the reference.
+std::vector<std::int32_t> randomMoves(std::int32_t size, std::int32_t count, std::mt19937& rng) {
+    Board board(size);
+    std::vector<std::int32_t> moves;
+    for (std::int32_t k = 0; k < count && board.freeCount() > 0; ++k) {
+        std::vector<std::int32_t> captures;
+        for (std::int32_t line : board.freeIndices()) {
+            std::int32_t a = 0;
+            std::int32_t b = 0;
+            board.neighbourSides(line, a, b);
+            if (a == 3 || b == 3)
+                captures.push_back(line);
+        }
+        const auto free = board.freeIndices();
+        const std::int32_t line =
+            captures.size() >= 2 ? captures[rng() % captures.size()] : free[rng() % free.size()];
+        board.play(line);
+        moves.push_back(line);
+    }
+    return moves;
+}
+
+struct Sizes {
+    std::int32_t size;
+    std::int32_t maxDepth;
+    int positions;
+};
+
+class EngineCrossCheck : public testing::TestWithParam<Sizes> {};
+
+TEST_P(EngineCrossCheck, EveryIterationMatchesTheReference) {
+    const auto [size, maxDepth, positions] = GetParam();
+    std::mt19937 rng(std::uint32_t(size * 7919));
+    const std::int32_t lineCount = 2 * size * size - 2 * size;
+    for (int trial = 0; trial < positions; ++trial) {
+        const std::int32_t played = std::int32_t(rng() % (lineCount + 1));
+        const std::vector<std::int32_t> moves = randomMoves(size, played, rng);
+        const std::int32_t depth = 1 + std::int32_t(rng() % maxDepth);
+        ASSERT_EQ(shipped(size, moves, depth), reference(size, moves, depth))
+            << "size " << size << ", " << moves.size() << " lines drawn, depth " << depth;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomPositions, EngineCrossCheck,
+                         testing::Values(Sizes{2, 4, 40}, Sizes{3, 8, 150}, Sizes{4, 6, 150},
+                                         Sizes{5, 5, 150}, Sizes{6, 4, 100}, Sizes{8, 3, 60},
+                                         Sizes{12, 2, 6}, Sizes{26, 1, 4}),
+                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
+
+// The benchmark positions: openings, chains and open quads, at their benchmark depths.
+TEST(EngineCrossCheck, BenchmarkPositionsMatchTheReference) {
+    for (const bench::Position& position : bench::analysePositions()) {
+        if (position.size == 26 && position.depth > 1)
+            continue; // the reference needs seconds for this one
+        EXPECT_EQ(shipped(position.size, position.moves, position.depth),
+                  reference(position.size, position.moves, position.depth))
+            << position.name;
+    }
+}
+
+} // namespace
+} // namespace lattix
