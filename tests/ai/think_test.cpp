@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,12 +106,14 @@ TEST_F(ThinkTest, AllDepthsFinishedGivesTheDeepestBestMove) {
     EXPECT_EQ(stateOf(board), before);
     EXPECT_EQ(searcher.moveTop, 0);
 
-    // The same as one plain search of the last depth.
+    // Each iteration is one plain search of its depth.
     Searcher plain;
     plain.board = &board;
     plain.aiPlayer = searcher.aiPlayer;
-    plain.search(4, Searcher::kRootAlpha, Searcher::kRootBeta);
-    EXPECT_EQ(result, plain.bestMove);
+    for (const Iteration& it : iterations) {
+        EXPECT_EQ(it.value, plain.search(it.depth, Searcher::kRootAlpha, Searcher::kRootBeta));
+        EXPECT_EQ(it.bestMove, plain.bestMove);
+    }
     EXPECT_EQ(searcher.timerCount(), 1); // its timer sleeps on
 }
 
@@ -131,7 +134,8 @@ TEST_F(ThinkTest, FullBoardReturnsThePreviousBestMove) {
     EXPECT_EQ(iterations.size(), 5u);
 }
 
-// A search on the opening of 26 × 26 takes far longer than any test waits from depth 2 on.
+// Twenty-five plies from the opening of 26 × 26 never finish within a test: only a stop or a
+// timer ends the search.
 class LongThinkTest : public ThinkTest {
   protected:
     LongThinkTest() { use(board); }
@@ -242,6 +246,8 @@ std::size_t threadCount() {
 // minute; under the sanitizers the timer's last steps after the searcher is gone are checked
 // too.
 TEST(SearcherLifetimeTest, DestroyingTheSearcherEndsItsSleepingTimer) {
+    // A first thread lets a sanitizer start its own helper threads before the count is taken.
+    std::thread([] {}).join();
     const std::size_t threadsBefore = threadCount();
     {
         Board board(3);
