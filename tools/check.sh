@@ -4,15 +4,19 @@
 #   release  optimised build, warnings as errors, every test, the benchmarks built
 #   asan     every test under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     the Qt-free tests (board, ai, game, tools) under ThreadSanitizer
+#   fuzz     the libFuzzer targets (clang, ASan, UBSan): the kept inputs, then each target for
+#            LATTIX_FUZZ_SECONDS (30) seconds
+#   valgrind the board, ai, game and fuzz replay tests under Memcheck (tools/memcheck.sh): no
+#            leak, no invalid access
 # With stage names as arguments only those run. Any failure or sanitizer report fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(format release asan tsan)
+[ ${#stages[@]} -gt 0 ] || stages=(format release asan tsan fuzz valgrind)
 jobs=$(nproc)
 
 "$top/tools/install-packages.sh" cmake ninja-build g++ clang-format libgtest-dev libgmock-dev \
-    libbenchmark-dev qt6-base-dev
+    libbenchmark-dev qt6-base-dev clang libclang-rt-14-dev valgrind
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
@@ -29,6 +33,47 @@ build_and_test() {
     ctest --test-dir "$top/build/$name" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# run_fuzzers: builds the fuzz targets and replays their kept inputs, then fuzzes each target for
+# a bounded time. A crash leaves its input in build/fuzz/crashes/TARGET/; once the fault is
+# fixed, that input belongs in tests/fuzz/regressions/TARGET/.
+run_fuzzers() {
+    echo "== fuzz"
+    local build=$top/build/fuzz seconds=${LATTIX_FUZZ_SECONDS:-30}
+    local targets=(move_text number_field game_commands)
+    cmake -S "$top" -B "$build" -G Ninja -DLATTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DLATTIX_WITH_UI=OFF -DLATTIX_WITH_BENCH=OFF -DLATTIX_FUZZ=ON \
+        -DLATTIX_SANITIZE=address,undefined >/dev/null
+    cmake --build "$build" -j "$jobs" --target fuzz_replay_test "${targets[@]/%/_fuzzer}"
+    ctest --test-dir "$build/tests/fuzz" --output-on-failure -j "$jobs"
+    local target
+    for target in "${targets[@]}"; do
+        local kept=("$top/tests/fuzz/corpus/$target")
+        [ -d "$top/tests/fuzz/regressions/$target" ] && kept+=("$top/tests/fuzz/regressions/$target")
+        mkdir -p "$build/corpus/$target" "$build/crashes/$target"
+        if ! "$build/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=120 \
+            -artifact_prefix="$build/crashes/$target/" "$build/corpus/$target" "${kept[@]}" \
+            >"$build/$target.log" 2>&1; then
+            tail -n 60 "$build/$target.log"
+            echo "fuzz $target failed; the input is in $build/crashes/$target/" >&2
+            return 1
+        fi
+        echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/$target.log")"
+    done
+}
+
+# run_memcheck: each test program of board, ai, game and the fuzz replays runs whole under
+# valgrind. Optimised with debug information and one process per program: valgrind's start-up
+# for every single test and unoptimised searches would cost ten times as long.
+run_memcheck() {
+    echo "== valgrind"
+    local build=$top/build/valgrind
+    cmake -S "$top" -B "$build" -G Ninja -DLATTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DLATTIX_WITH_UI=OFF -DLATTIX_WITH_BENCH=OFF >/dev/null
+    cmake --build "$build" -j "$jobs"
+    find "$build/tests/board" "$build/tests/ai" "$build/tests/game" "$build/tests/fuzz" \
+        -maxdepth 1 -type f -executable -print0 | xargs -0 -n 1 -P "$jobs" "$top/tools/memcheck.sh"
+}
+
 check_format() {
     echo "== format"
     git -C "$top" ls-files -z '*.h' '*.cpp' | (cd "$top" && xargs -0 clang-format --dry-run --Werror)
@@ -43,7 +88,9 @@ for stage in "${stages[@]}"; do
         -DLATTIX_SANITIZE=address,undefined ;;
     tsan) build_and_test tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTIX_WITH_BENCH=OFF \
         -DLATTIX_WITH_UI=OFF -DLATTIX_SANITIZE=thread ;;
-    *) echo "unknown stage: $stage (format, release, asan, tsan)" >&2; exit 2 ;;
+    fuzz) run_fuzzers ;;
+    valgrind) run_memcheck ;;
+    *) echo "unknown stage: $stage (format, release, asan, tsan, fuzz, valgrind)" >&2; exit 2 ;;
     esac
 done
 echo "== all stages passed: ${stages[*]}"
