@@ -483,6 +483,28 @@ class WindowStressTest : public testing::Test {
             checkPaintedBoard(status);
     }
 
+    // At any moment, the computer thinking or not: what a paint shows is one whole position,
+    // with the line played last drawn in it. A highlight taken from the board that the search
+    // plays on would mark a line that the snapshot does not have.
+    void checkDisplay() {
+        game_->readDisplay([&](const Display& display) {
+            const Board& view = display.view;
+            bool anyDrawn = false;
+            for (const Line& line : view.lines())
+                anyDrawn = anyDrawn || line.isDrawn();
+            if (display.lastMove < 0) {
+                ASSERT_FALSE(anyDrawn) << "lines drawn but none highlighted";
+            } else {
+                ASSERT_LT(display.lastMove, view.lineCount());
+                ASSERT_TRUE(view.lines()[std::size_t(display.lastMove)].isDrawn())
+                    << "highlighted line " << view.lineToText(display.lastMove)
+                    << " is not drawn in the view";
+            }
+            for (const Quad& quad : view.quads())
+                ASSERT_EQ(quad.owner != 0, quad.isClosed()) << "view quad";
+        });
+    }
+
     // The window's painting of the board: each line in its owner's or the highlight's colour,
     // each won quad in its owner's pattern. Lines are sampled a third along, clear of their
     // neighbours, which needs cells at least 20 pixels wide; with debug on the ordering keys
@@ -564,14 +586,24 @@ TEST_F(WindowStressTest, RandomCommandsWhileTheComputerThinksKeepListBoardAndVie
     type(window_.depthEdit, "3");
     for (step_ = 1; step_ <= actions_; ++step_) {
         randomCommand();
-        ASSERT_FALSE(HasFatalFailure());
+        if (HasFatalFailure())
+            return;
+        checkDisplay();
+        if (HasFatalFailure())
+            return;
+        if (game_->thinking() && step_ % 10 == 0) {
+            // Painting while the computer's thread plays and refreshes.
+            QImage image(240, 320, QImage::Format_RGB32);
+            window_.render(&image);
+        }
         const bool waitHere = step_ % kIdleEvery == 0;
         if (waitHere) {
             ASSERT_TRUE(waitUntilIdle()) << "the computer's turn did not end";
         }
         if (!game_->thinking())
             checkAgreement(waitHere || idleChecks_ % kRenderEvery == 0);
-        ASSERT_FALSE(HasFatalFailure());
+        if (HasFatalFailure())
+            return;
     }
     ASSERT_TRUE(waitUntilIdle()) << "the computer's turn did not end";
     checkAgreement(true);
@@ -580,7 +612,10 @@ TEST_F(WindowStressTest, RandomCommandsWhileTheComputerThinksKeepListBoardAndVie
               << ", idle checks " << idleChecks_ << ", pixel checks " << pixelChecks_
               << ", presses while thinking " << pressesWhileThinking_ << ", longest history "
               << maxHistory_ << "\n";
-    // The run reached what it is meant to stress.
+    // A run of the usual length reached what it is meant to stress; a short one, asked for
+    // with LATTIX_STRESS_ACTIONS, need not have.
+    if (actions_ < 1000)
+        return;
     EXPECT_TRUE(thinkingSeen_);
     EXPECT_GT(pressesWhileThinking_, 0);
     EXPECT_TRUE(finishedSeen_);
