@@ -104,7 +104,8 @@ const QRgb kYellowGreen = qRgb(200, 230, 30);
 const QRgb kYellowPattern = qRgb(255, 255, 0);
 const QRgb kBluePattern = qRgb(0, 0, 255);
 
-// Texts that name no line on any board, or whose numbers do not fit.
+// Move texts that break the notation: parts missing, stray characters, numbers off the board
+// or beyond 32 bits. The last one reads as its first five characters.
 const char* const kGarbageMoves[] = {"",
                                      "-",
                                      "A",
@@ -204,16 +205,18 @@ class WindowStressTest : public testing::Test {
             return "A1-B1";
         std::string text = free[std::size_t(below(int(free.size())))];
         // Spellings that name the same line: the second letter is not read, trailing text is
-        // ignored, and a leading zero reads as octal.
+        // ignored, and a leading zero reads as octal, which leaves rows 1 to 7 as they are.
+        const std::size_t dash = text.find('-');
         switch (below(5)) {
         case 0:
-            text[3] = char('a' + below(26));
+            text[dash + 1] = char('a' + below(26));
             break;
         case 1:
             text += below(2) == 0 ? "   " : "xyz";
             break;
         case 2:
-            text.insert(1, "0");
+            if (dash == 2 && text[1] <= '7')
+                text.insert(1, "0");
             break;
         default:
             break;
@@ -395,7 +398,8 @@ class WindowStressTest : public testing::Test {
 
     std::int32_t pickedLine(QPoint p) const {
         const Board& board = game_->board();
-        const PickedSide side = pick(board.size(), 240, 320, p.x(), p.y());
+        const PickedSide side =
+            pick(board.size(), window_.clientWidth, window_.clientHeight, p.x(), p.y());
         return board.quads()[std::size_t(side.quad)].sides[side.side]->index;
     }
 
