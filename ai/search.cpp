@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cassert>
 
 #include "ai/move_order.h"
@@ -5,6 +6,21 @@
 #include "board/failure.h"
 
 namespace lattix {
+
+namespace {
+
+// The span of a subtree that has a leaf cut short by the depth or the stop: its result holds
+// for its own remaining depth only.
+constexpr std::int32_t kCut = 0x7FFFFFFF;
+
+// A node at depth 1 with no quad to capture is searched again rather than looked up: its
+// replies are leaves worked out in place, cheaper than a trip to the table's memory. With
+// quads to capture, every order of the captures would be searched at that same depth.
+bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
+    return depth >= 2 || openQuads > 0;
+}
+
+} // namespace
 
 Searcher::Searcher() : moveStack(kMoveStackSize), timers_(std::make_shared<Timers>()) {}
 
@@ -17,29 +33,115 @@ std::int32_t Searcher::evaluate() const {
 }
 
 std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
+    return useTable ? searchNode<true>(depth, alpha, beta) : searchNode<false>(depth, alpha, beta);
+}
+
+// The values below a position depend on the drawn lines, the side to move and the
+// computer's side (the chains counter counts for it); the board size keeps games of
+// different sizes apart.
+std::uint64_t Searcher::tableKey(std::uint64_t linesKey, std::int32_t size,
+                                 std::int32_t mover) const {
+    const std::uint64_t salt =
+        std::uint64_t(size) << 2 | std::uint64_t(aiPlayer & 1) << 1 | std::uint64_t(mover & 1);
+    return linesKey ^ (salt + 1) * 0x9E3779B97F4A7C15u;
+}
+
+// The fail-hard search returns, at every inner node, the exact value of its subtree clamped
+// into its window. So a stored exact value answers any window, a lower bound at least beta
+// answers beta and an upper bound at most alpha answers alpha: each time exactly what the
+// search of the subtree would have returned. The root is never answered from the table, so
+// that its best move and last value come from its own moves.
+// The best value for the side to move (sign 1 for the computer's side, −1 for the other)
+// among the leaves that follow the free lines that close nothing, each counted as tried. It
+// stops at the first that reaches beta, or can be bettered by none.
+std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
+                                     std::int32_t beta) {
+    const std::int32_t base = lead + sign * position.chainCount();
+    std::int32_t best = -3;
+    for (const std::int32_t line : position.freeIndices()) {
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        position.neighbourSides(line, a, b);
+        if (a == 3 || b == 3)
+            continue;
+        ++nodeCount;
+        ++leafCount;
+        best = std::max(best, sign * ((a == 1) + (b == 1) - (a == 2) - (b == 2)));
+        if (best == 2 || base + best >= beta)
+            break;
+    }
+    return base + best;
+}
+
+template <bool kTable>
+std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     Board& position = *board;
 
     // Step 1. Leaves: the depth is used up, the board is full, or the search was stopped.
     if (depth == 0 || position.freeCount() == 0 || budget().load(std::memory_order_relaxed) == 0) {
         ++leafCount;
+        if constexpr (kTable)
+            span_ = position.freeCount() == 0 ? 0 : kCut;
         return evaluate();
+    }
+
+    const std::int32_t mover = position.current();
+    const std::int32_t n = position.freeCount();
+    const std::int32_t base = moveTop;
+
+    // The value of the board for mover without the chains counter. Table values are kept
+    // relative to it; a reply that is a leaf changes only the counter and, after a capture,
+    // the lead.
+    const std::int32_t other = aiPlayer == 0 ? 1 : 0;
+    const std::int32_t sign = mover == aiPlayer ? 1 : -1;
+    const std::int32_t lead = sign * (position.score(aiPlayer) - position.score(other)) * 100;
+
+    const bool tabled = kTable && base != 0 && worthLookingUp(depth, position.openQuads());
+    std::uint64_t key = 0;
+    if (tabled) {
+        key = tableKey(position.linesKey(), position.size(), mover);
+        const TranspositionTable::Entry* entry = table_.find(key);
+        if (entry && (entry->complete() ? depth >= entry->depth : depth == entry->depth)) {
+            const std::int32_t v = entry->value + lead;
+            const std::int32_t span = entry->complete() ? entry->depth : kCut;
+            switch (entry->bound()) {
+            case TranspositionTable::Exact:
+                span_ = span;
+                return std::clamp(v, alpha, beta);
+            case TranspositionTable::Lower:
+                if (v >= beta) {
+                    span_ = span;
+                    return beta;
+                }
+                // The value is at least v > alpha - 1: searched with alpha v - 1 the node
+                // still returns min(value, beta), which is what the wider window gives.
+                alpha = std::max(alpha, v - 1);
+                break;
+            case TranspositionTable::Upper:
+                if (v <= alpha) {
+                    span_ = span;
+                    return alpha;
+                }
+                // Likewise the value is at most v < beta: beta v + 1 still gives max(value,
+                // alpha).
+                beta = std::min(beta, v + 1);
+                break;
+            }
+        }
     }
 
     // Step 2. This node's moves, in search order, in its own slice of the move stack. A path
     // that would overrun the stack raises instead.
-    const std::int32_t mover = position.current();
-    const std::int32_t n = position.freeCount();
-    const std::int32_t base = moveTop;
     if (kMoveStackSize - base < n)
         throw Failure(kOutOfMemory);
     MoveOrder order(position, moveStack.data() + base);
     moveTop = base + n;
 
-    // The value of the board for mover without the chains counter. A reply that is a leaf
-    // changes only that counter and, after a capture, the lead.
-    const std::int32_t other = aiPlayer == 0 ? 1 : 0;
-    const std::int32_t sign = mover == aiPlayer ? 1 : -1;
-    const std::int32_t lead = sign * (position.score(aiPlayer) - position.score(other)) * 100;
+    const std::int32_t alphaIn = alpha;
+    const std::int64_t nodesBefore = nodeCount;
+    std::int32_t span = 1; // an inner node needs depth 1 at least
+    std::int32_t result = 0;
+    bool cutOff = false;
 
     // Step 3. Try each move; a capture keeps the move, so the same player goes on at the same
     // depth and window, and the value is not negated.
@@ -47,6 +149,19 @@ std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32
         const std::int32_t entry = order.next();
         const std::int32_t move = MoveOrder::line(entry);
         const bool capture = MoveOrder::category(entry) < 2;
+        if (kTable && depth == 1 && !capture && n > 1 && base != 0) {
+            // Every capture comes first in the order, so all moves left are leaves at depth 0
+            // like this one. Only the best of them counts for the result of an inner node: it
+            // is found in one pass over the free lines, without ordering them.
+            lastValue = bestQuietLeaf(position, lead, sign, beta);
+            span = kCut;
+            if (lastValue >= beta) {
+                cutOff = true;
+                break;
+            }
+            alpha = std::max(alpha, lastValue);
+            break;
+        }
         ++nodeCount;
         if (n == 1 || (depth == 1 && !capture)) {
             // The reply is a leaf, at depth 0 or on the full board: its value is that of the
@@ -59,24 +174,40 @@ std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32
             const std::int32_t won = (a == 3) + (b == 3);
             ++leafCount;
             lastValue = lead + sign * chains + 100 * won;
+            if constexpr (kTable)
+                span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
         } else {
+            if constexpr (kTable) {
+                // The reply's table entry is fetched while the move is played.
+                std::int32_t a = 0;
+                std::int32_t b = 0;
+                position.neighbourSides(move, a, b);
+                const std::int32_t open =
+                    position.openQuads() + (a == 2) + (b == 2) - (a == 3) - (b == 3);
+                if (worthLookingUp(capture ? depth : depth - 1, open))
+                    table_.prefetch(tableKey(position.linesKeyWith(move), position.size(),
+                                             capture ? mover : 1 - mover));
+            }
             position.playFree(move);
             try {
-                lastValue = position.current() == mover ? search(depth, alpha, beta)
-                                                        : -search(depth - 1, -beta, -alpha);
+                lastValue = position.current() == mover
+                                ? searchNode<kTable>(depth, alpha, beta)
+                                : -searchNode<kTable>(depth - 1, -beta, -alpha);
             } catch (...) {
                 position.undoLast();
                 moveTop = base;
                 throw;
             }
             position.undoLast();
+            if constexpr (kTable)
+                span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
         }
 
         // Step 4. Fail-hard bounds: a cut-off returns beta itself.
         const std::int32_t v = lastValue;
         if (v >= beta) {
-            moveTop = base;
-            return beta;
+            cutOff = true;
+            break;
         }
         if (v > alpha) {
             alpha = v;
@@ -84,8 +215,25 @@ std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32
                 bestMove = move;
         }
     }
+    result = cutOff ? beta : alpha;
     moveTop = base;
-    return alpha;
+
+    // Nothing is stored once the stop has come: the subtree may hold leaves it cut short.
+    if constexpr (kTable) {
+        span_ = span;
+        if (tabled && budget().load(std::memory_order_relaxed) != 0) {
+            const TranspositionTable::Bound bound = cutOff              ? TranspositionTable::Lower
+                                                    : result <= alphaIn ? TranspositionTable::Upper
+                                                                        : TranspositionTable::Exact;
+            const bool complete = span != kCut;
+            table_.store(key, result - lead, bound, complete, complete ? span : depth,
+                         nodeCount - nodesBefore);
+        }
+    }
+    return result;
 }
+
+template std::int32_t Searcher::searchNode<true>(std::int32_t, std::int32_t, std::int32_t);
+template std::int32_t Searcher::searchNode<false>(std::int32_t, std::int32_t, std::int32_t);
 
 } // namespace lattix

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ai/transposition_table.h"
 #include "board/board.h"
 
 namespace lattix {
@@ -83,6 +84,13 @@ class Searcher {
     std::int64_t nodeCount = 0;
     std::int32_t depthReached = 0;
     std::int32_t elapsed = 0;
+    // Whether search() answers positions it has met before from its table. Every completed
+    // iteration has the same best move, root value and last value either way; with the table
+    // the counters count the work actually done, which is less.
+    bool useTable = true;
+
+    // Forgets every stored result; a new game need not, the keys tell positions apart.
+    void clearTable() { table_.clear(); }
 
   private:
     // What the timer threads share with the searcher. Each timer holds it too, so it lives
@@ -96,10 +104,20 @@ class Searcher {
         bool halted = false;
     };
 
+    template <bool kTable>
+    std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
+    std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
+                               std::int32_t beta);
+    std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;
+
     void startTimer(std::int32_t timeMs);
     static void runTimer(std::shared_ptr<Timers> timers, std::int32_t timeMs);
 
     std::shared_ptr<Timers> timers_;
+    TranspositionTable table_;
+    // Set by every searchNode() for its caller: the remaining depth its result needs when
+    // every leaf below was the end of the game, else kCut.
+    std::int32_t span_ = 0;
 };
 
 } // namespace lattix

@@ -20,6 +20,7 @@ std::int32_t millisecondsSince(Clock::time_point start) {
 std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
                              const IterationObserver& observer) {
     leafCount = nodeCount = depthReached = 0;
+    table_.nextGeneration();
     const Clock::time_point start = Clock::now();
     startTimer(std::max(timeMs, 0)); // a negative limit is no time at all
 

@@ -1,6 +1,7 @@
 // The shipped engine against the unoptimised reference, side by side in one run: the move
 // ordering and fixed-depth searches on the benchmark positions of 4, 5, 8 and 26 dots.
-// Both search with the same iterations (1 .. depth) and count the same nodes.
+// Both search with the same iterations (1 .. depth) and, without the table, count the same
+// nodes. search/table runs the same positions, and deeper ones, with the table.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -57,17 +58,47 @@ template <typename SearcherType> std::int64_t deepen(SearcherType& searcher, std
     return searcher.nodeCount;
 }
 
+// Without the table: the same nodes as the reference, so the times compare the same work.
 void shippedSearch(benchmark::State& state, const Position& position) {
     lattix::Board board(position.size);
     setUp(board, position);
     lattix::Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
+    searcher.useTable = false;
     std::int64_t nodes = 0;
     for (auto _ : state)
         nodes += deepen(searcher, position.depth);
     state.counters["nodes"] = double(searcher.nodeCount);
     state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+
+// With the table, emptied before every run so that no run profits from the one before.
+void tableSearch(benchmark::State& state, const Position& position) {
+    lattix::Board board(position.size);
+    setUp(board, position);
+    lattix::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::int64_t nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        searcher.clearTable();
+        state.ResumeTiming();
+        nodes += deepen(searcher, position.depth);
+    }
+    state.counters["nodes"] = double(searcher.nodeCount);
+    state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+
+// Positions beyond the reach of the search without its table.
+const std::vector<Position>& tablePositions() {
+    static const std::vector<Position> positions = {
+        {"open-4", 4, {}, 14},
+        {"open-4-solved", 4, {}, 24},
+        {"open-quads-26", 26, lattix::bench::generateLines(26, 11, 500, 10), 1},
+    };
+    return positions;
 }
 
 void referenceSearch(benchmark::State& state, const Position& position) {
@@ -99,7 +130,15 @@ void registerAll() {
         benchmark::RegisterBenchmark(("search/reference/" + name + depth).c_str(), referenceSearch,
                                      position)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("search/table/" + name + depth).c_str(), tableSearch,
+                                     position)
+            ->Unit(benchmark::kMillisecond);
     }
+    for (const Position& position : tablePositions())
+        benchmark::RegisterBenchmark(
+            ("search/table/" + position.name + "/depth:" + std::to_string(position.depth)).c_str(),
+            tableSearch, position)
+            ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -1,18 +1,61 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "board/failure.h"
 
 namespace lattix {
+
+namespace {
+
+// splitmix64's finaliser: well spread 64-bit keys from small numbers, the same on every run.
+std::uint64_t mixBits(std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+// Dot (row, column) under symmetry s of a grid of size × size dots: s & 4 swaps row and
+// column, s & 2 mirrors the row, s & 1 the column. The eight combinations are the rotations
+// and reflections of the square.
+void transform(std::int32_t size, int s, std::int32_t& row, std::int32_t& column) {
+    if (s & 4)
+        std::swap(row, column);
+    if (s & 2)
+        row = size - 1 - row;
+    if (s & 1)
+        column = size - 1 - column;
+}
+
+// The index of the line that symmetry s makes of line index.
+std::int32_t imageOf(std::int32_t size, std::int32_t index, int s) {
+    const std::int32_t w = 2 * size - 1;
+    const std::int32_t r = index / w;
+    const std::int32_t k = index % w;
+    const bool horizontal = k < size - 1;
+    std::int32_t r1 = r;
+    std::int32_t c1 = horizontal ? k : k - (size - 1);
+    std::int32_t r2 = horizontal ? r : r + 1;
+    std::int32_t c2 = horizontal ? c1 + 1 : c1;
+    transform(size, s, r1, c1);
+    transform(size, s, r2, c2);
+    if (r1 == r2)
+        return r1 * w + std::min(c1, c2);
+    return std::min(r1, r2) * w + (size - 1) + c1;
+}
+
+} // namespace
 
 Board::Board(std::int32_t size, std::int32_t playerCount)
     : size_(size), history_(size_t(2 * size * size - 2 * size)),
       lines_(size_t(2 * size * size - 2 * size)), freeLines_(lines_.size()),
       sortScratch_(lines_.size()), quads_(size_t((size - 1) * (size - 1))),
       lineQuads_(lines_.size()), quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()),
-      lineCount_(2 * size * size - 2 * size), quadCount_((size - 1) * (size - 1)),
-      freeCount_(lineCount_), scores_(size_t(playerCount), 0), playerCount_(playerCount) {
+      lineKeys_(lines_.size()), lineCount_(2 * size * size - 2 * size),
+      quadCount_((size - 1) * (size - 1)), freeCount_(lineCount_), scores_(size_t(playerCount), 0),
+      playerCount_(playerCount) {
     assert(size >= 2 && playerCount >= 1);
     for (std::int32_t i = 0; i < lineCount_; ++i) {
         lines_[i].index = i;
@@ -25,6 +68,9 @@ Board::Board(std::int32_t size, std::int32_t playerCount)
         quads_[q].setSides(lines_[f], lines_[f + size - 1], lines_[f + size],
                            lines_[f + 2 * size - 1]);
     }
+    for (std::int32_t i = 0; i < lineCount_; ++i)
+        for (int s = 0; s < kSymmetries; ++s)
+            lineKeys_[i][s] = mixBits(std::uint64_t(imageOf(size, i, s)) + 1);
     for (std::int32_t i = 0; i < lineCount_; ++i)
         for (int slot = 0; slot < 2; ++slot) {
             const Quad* quad = lines_[i].neighbours[slot];

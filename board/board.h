@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -79,6 +80,8 @@ class Board {
     // The undrawn lines in the order that swap-removal and last-in-first-out restore leave them.
     std::span<Line* const> freeLines() const { return {freeLines_.data(), size_t(freeCount_)}; }
     std::int32_t chains() const { return chains_; }
+    // Quads with exactly three sides drawn: those open for capture.
+    std::int32_t openQuads() const { return openQuads_; }
 
     // Work space of the move ordering, lineCount entries; the board only owns it.
     std::span<Line*> sortScratch() { return sortScratch_; }
@@ -87,6 +90,22 @@ class Board {
     // The indices of the undrawn lines, in the order of freeLines().
     std::span<const std::uint16_t> freeIndices() const {
         return {freeIndex_.data(), size_t(freeCount_)};
+    }
+    // A hash of the set of drawn lines, whatever the order they were drawn in, and the same
+    // for every set that a rotation or reflection of the board turns into this one.
+    std::uint64_t linesKey() const {
+        std::uint64_t key = symmetricKeys_[0];
+        for (int s = 1; s < kSymmetries; ++s)
+            key = std::min(key, symmetricKeys_[s]);
+        return key;
+    }
+    // linesKey() as it will be once line is drawn.
+    std::uint64_t linesKeyWith(std::int32_t line) const {
+        const std::array<std::uint64_t, kSymmetries>& keys = lineKeys_[line];
+        std::uint64_t key = symmetricKeys_[0] ^ keys[0];
+        for (int s = 1; s < kSymmetries; ++s)
+            key = std::min(key, symmetricKeys_[s] ^ keys[s]);
+        return key;
     }
     // Drawn sides of the line's first and second quad; an absent quad counts 0.
     void neighbourSides(std::int32_t line, std::int32_t& first, std::int32_t& second) const {
@@ -111,6 +130,12 @@ class Board {
     std::vector<std::array<std::uint16_t, 2>> lineQuads_;
     std::vector<std::uint8_t> quadSides_;
     std::vector<std::uint16_t> freeIndex_;
+    // Per line the random key of its image under each of the board's eight symmetries;
+    // symmetricKeys_[s] is the exclusive or of the drawn lines' keys for symmetry s.
+    static constexpr int kSymmetries = 8;
+    std::vector<std::array<std::uint64_t, kSymmetries>> lineKeys_;
+    std::array<std::uint64_t, kSymmetries> symmetricKeys_{};
+    std::int32_t openQuads_ = 0;
     std::int32_t chains_ = 0;
     std::int32_t lineCount_;
     std::int32_t quadCount_;
@@ -144,6 +169,8 @@ inline void Board::setLine(std::int32_t index, bool draw) {
     Line& line = lines_[index];
     const std::uint16_t* quads = lineQuads_[index].data();
     const bool inner = quads[1] != quadCount_;
+    for (int s = 0; s < kSymmetries; ++s)
+        symmetricKeys_[s] ^= lineKeys_[index][s];
     if (draw) {
         line.owner = std::int8_t(current_ + 1);
         const int a = ++quadSides_[quads[0]];
@@ -162,12 +189,14 @@ inline void Board::setLine(std::int32_t index, bool draw) {
         else
             ++current_;
         chains_ += (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        openQuads_ += (a == 3) + (b == 3) - (a == 4) - (b == 4);
         removeFree(index);
     } else {
         // Erasing is the exact inverse only for the newest line, the one that undo() erases.
         const int a = quadSides_[quads[0]]--;
         const int b = inner ? quadSides_[quads[1]]-- : 0;
         chains_ -= (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        openQuads_ -= (a == 3) + (b == 3) - (a == 4) - (b == 4);
         const int lost = (a == 4) + (b == 4);
         line.owner = 0;
         quads_[quads[0]].owner = 0;

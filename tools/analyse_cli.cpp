@@ -69,6 +69,8 @@ Parsed parseArguments(std::span<const std::string_view> args) {
             request.bench = true;
         } else if (arg == "--reference") {
             request.reference = true;
+        } else if (arg == "--no-table") {
+            request.useTable = false;
         } else if (arg == "--time") {
             if (k + 1 == args.size())
                 return failure("--time needs a number of milliseconds");
@@ -85,6 +87,8 @@ Parsed parseArguments(std::span<const std::string_view> args) {
     }
     if (request.reference && !request.bench)
         return failure("--reference goes with --bench");
+    if (request.reference && !request.useTable)
+        return failure("--reference has no table to turn off");
     if (request.bench) {
         if (!positional.empty())
             return failure(join({"--bench takes no position, not ", quoted(positional[0])}));
@@ -155,8 +159,8 @@ std::string formatResult(const Board& board, std::int32_t result, const Searcher
 }
 
 std::string usage() {
-    return R"(Usage: lattix-analyse [--time MS] SIZE DEPTH [MOVE...]
-       lattix-analyse --bench [--reference]
+    return R"(Usage: lattix-analyse [--time MS] [--no-table] SIZE DEPTH [MOVE...]
+       lattix-analyse --bench [--no-table | --reference]
 
 Plays the moves on a fresh board of SIZE x SIZE dots, lets the computer take the side
 to move and runs one search of at most DEPTH iterations.
@@ -166,6 +170,8 @@ to move and runs one search of at most DEPTH iterations.
   MOVE       a free line: its move text as the game writes it (A1-B1, A1-A2) or its
              decimal line index; played in order from the fresh board
   --time MS  the time limit in milliseconds (default 3600000); a negative limit is none
+  --no-table search without the transposition table: the same best moves and values,
+             and the leaves and nodes of the search as the game first had it
   --help     this text
 
 After each completed iteration one line:
@@ -180,7 +186,8 @@ single leaf and the result is the search's earlier best move, 0, a drawn line.
 --bench searches a fixed set of positions (3 to 26 dots: openings, middle games with
 chains, quads open for capture) to fixed depths and prints, for each, its nodes, leaves
 and milliseconds, then the totals and nodes per second. The total node count is the
-signature of the search. --reference runs the unoptimised engine on the same set.
+signature of the search: with --no-table it is that of the unoptimised engine, which
+--reference runs on the same set.
 
 Bad arguments print one line on standard error and exit with status 2.
 )";
@@ -193,11 +200,12 @@ struct Counts {
     std::int64_t leaves = 0;
 };
 
-Counts searchShipped(const bench::Position& position) {
+// One searcher for all positions, its table emptied before each, so that no position
+// profits from another and the table's pages are taken from the system only once.
+Counts searchShipped(Searcher& searcher, const bench::Position& position) {
     Board board(position.size, 2);
     for (std::int32_t line : position.moves)
         board.play(line);
-    Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.think(position.depth, kDefaultTimeMs);
@@ -217,14 +225,19 @@ Counts searchReference(const bench::Position& position) {
 
 } // namespace
 
-void runBench(bool reference, std::ostream& out) {
+void runBench(bool reference, bool useTable, std::ostream& out) {
     using Clock = std::chrono::steady_clock;
     Counts total;
     double totalMs = 0;
     char text[160];
+    Searcher searcher;
+    searcher.useTable = useTable;
     for (const bench::Position& position : bench::analysePositions()) {
+        if (useTable)
+            searcher.clearTable();
         const Clock::time_point start = Clock::now();
-        const Counts counts = reference ? searchReference(position) : searchShipped(position);
+        const Counts counts =
+            reference ? searchReference(position) : searchShipped(searcher, position);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         total.nodes += counts.nodes;
         total.leaves += counts.leaves;
@@ -253,7 +266,7 @@ int run(std::span<const std::string_view> args, std::ostream& out, std::ostream&
         return 0;
     }
     if (request.bench) {
-        runBench(request.reference, out);
+        runBench(request.reference, request.useTable, out);
         return 0;
     }
 
@@ -271,6 +284,7 @@ int run(std::span<const std::string_view> args, std::ostream& out, std::ostream&
     Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
+    searcher.useTable = request.useTable;
     const std::int32_t result =
         searcher.think(request.depth, request.timeMs, [&](const Iteration& iteration) {
             out << formatIteration(board, iteration) << std::endl;

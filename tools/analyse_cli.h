@@ -22,6 +22,7 @@ struct Request {
     bool help = false;
     bool bench = false;     // search the benchmark positions instead
     bool reference = false; // with bench: the unoptimised engine
+    bool useTable = true;   // false: the search without its transposition table
     std::int32_t size = 0;
     std::int32_t depth = 0;
     std::int32_t timeMs = kDefaultTimeMs;
@@ -55,7 +56,7 @@ std::string usage();
 
 // Searches every benchmark position to its depth and prints one line for each, then the
 // totals: the node count is the signature of the search, which speed work must not change.
-void runBench(bool reference, std::ostream& out);
+void runBench(bool reference, bool useTable, std::ostream& out);
 
 // The whole program: 0 on success, 2 on bad arguments (one line on err, nothing on out).
 int run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);

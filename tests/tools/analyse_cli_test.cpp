@@ -206,3 +206,47 @@ TEST(Run, HelpDescribesTheUsage) {
 
 } // namespace
 } // namespace lattix::analyse
+
+namespace lattix::analyse {
+namespace {
+
+// "depth=D best=B move=M value=V last=L" of an iteration line: what the table must not change.
+std::string resultsOf(const std::string& line) {
+    return line.substr(0, line.find(" leaves="));
+}
+
+TEST(Run, NoTableGivesTheSameIterationsWithTheFullCounts) {
+    std::ostringstream with;
+    std::ostringstream without;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"4", "7", "A1-B1"};
+    const std::vector<std::string_view> argsNoTable{"--no-table", "4", "7", "A1-B1"};
+    ASSERT_EQ(run(args, with, err), 0);
+    ASSERT_EQ(run(argsNoTable, without, err), 0);
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    std::istringstream sa(with.str());
+    std::istringstream sb(without.str());
+    for (std::string line; std::getline(sa, line);)
+        a.push_back(resultsOf(line));
+    for (std::string line; std::getline(sb, line);)
+        b.push_back(resultsOf(line));
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(with.str(), without.str()) << "the table saves work at depth 7";
+}
+
+TEST(ParseArguments, BenchTakesNoPositionAndReferenceHasNoTable) {
+    const Parsed bench = parseArguments(std::vector<std::string_view>{"--bench", "--no-table"});
+    ASSERT_TRUE(bench.request) << bench.error;
+    EXPECT_TRUE(bench.request->bench);
+    EXPECT_FALSE(bench.request->useTable);
+    EXPECT_FALSE(parseArguments(std::vector<std::string_view>{"--bench", "4"}).request);
+    EXPECT_FALSE(
+        parseArguments(std::vector<std::string_view>{"--bench", "--reference", "--no-table"})
+            .request);
+    EXPECT_FALSE(parseArguments(std::vector<std::string_view>{"--reference", "4", "3"}).request);
+}
+
+} // namespace
+} // namespace lattix::analyse

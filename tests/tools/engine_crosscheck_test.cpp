@@ -1,6 +1,6 @@
-// The shipped search against the unoptimised reference engine: on random positions of every
-// kind, each completed iteration must report the same best move, root value, last value and
-// leaf and node counts.
+// The shipped search without its table against the unoptimised reference engine: on random
+// positions of every kind, each completed iteration must report the same best move, root
+// value, last value and leaf and node counts.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +8,7 @@
 
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "tests/tools/random_positions.h"
 #include "tools/bench_positions.h"
 #include "tools/reference/reference_engine.h"
 
@@ -36,6 +37,7 @@ std::vector<Report> shipped(std::int32_t size, const std::vector<std::int32_t>& 
     Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
+    searcher.useTable = false;
     std::vector<Report> reports;
     for (std::int32_t d = 1; d <= depth; ++d) {
         const std::int32_t value = searcher.search(d, Searcher::kRootAlpha, Searcher::kRootBeta);
@@ -62,30 +64,6 @@ std::vector<Report> reference(std::int32_t size, const std::vector<std::int32_t>
     return reports;
 }
 
-// Free lines at random, but once two quads are open for capture the next move takes one:
-// scores, chains and the free-set order all vary, while the captures, whose every order the
-// search tries, stay few enough for the reference.
-std::vector<std::int32_t> randomMoves(std::int32_t size, std::int32_t count, std::mt19937& rng) {
-    Board board(size);
-    std::vector<std::int32_t> moves;
-    for (std::int32_t k = 0; k < count && board.freeCount() > 0; ++k) {
-        std::vector<std::int32_t> captures;
-        for (std::int32_t line : board.freeIndices()) {
-            std::int32_t a = 0;
-            std::int32_t b = 0;
-            board.neighbourSides(line, a, b);
-            if (a == 3 || b == 3)
-                captures.push_back(line);
-        }
-        const auto free = board.freeIndices();
-        const std::int32_t line =
-            captures.size() >= 2 ? captures[rng() % captures.size()] : free[rng() % free.size()];
-        board.play(line);
-        moves.push_back(line);
-    }
-    return moves;
-}
-
 struct Sizes {
     std::int32_t size;
     std::int32_t maxDepth;
@@ -100,7 +78,7 @@ TEST_P(EngineCrossCheck, EveryIterationMatchesTheReference) {
     const std::int32_t lineCount = 2 * size * size - 2 * size;
     for (int trial = 0; trial < positions; ++trial) {
         const std::int32_t played = std::int32_t(rng() % (lineCount + 1));
-        const std::vector<std::int32_t> moves = randomMoves(size, played, rng);
+        const std::vector<std::int32_t> moves = trial::randomMoves(size, played, rng);
         const std::int32_t depth = 1 + std::int32_t(rng() % maxDepth);
         ASSERT_EQ(shipped(size, moves, depth), reference(size, moves, depth))
             << "size " << size << ", " << moves.size() << " lines drawn, depth " << depth;
@@ -116,8 +94,11 @@ INSTANTIATE_TEST_SUITE_P(RandomPositions, EngineCrossCheck,
 // The benchmark positions: openings, chains and open quads, at their benchmark depths.
 TEST(EngineCrossCheck, BenchmarkPositionsMatchTheReference) {
     for (const bench::Position& position : bench::analysePositions()) {
-        if (position.size == 26 && position.depth > 1)
-            continue; // the reference needs seconds for this one
+        // The reference needs seconds for these in an optimised build and minutes under
+        // the sanitizers; the benchmark signature (lattix-analyse --bench) covers them.
+        if (position.name == "open-26" || position.name == "capture-6" ||
+            position.name == "capture-8")
+            continue;
         EXPECT_EQ(shipped(position.size, position.moves, position.depth),
                   reference(position.size, position.moves, position.depth))
             << position.name;

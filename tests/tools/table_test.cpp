@@ -1,0 +1,171 @@
+// The transposition table changes no completed iteration's best move, root value or last
+// value, whatever positions, sizes and sides the one searcher met before; it only saves work.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ai/searcher.h"
+#include "board/board.h"
+#include "tests/tools/random_positions.h"
+#include "tools/bench_positions.h"
+
+namespace lattix {
+namespace {
+
+struct Result {
+    std::int32_t bestMove;
+    std::int32_t value;
+    std::int32_t lastValue;
+    bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os) {
+    *os << "best=" << r.bestMove << " value=" << r.value << " last=" << r.lastValue;
+}
+
+struct Deepening {
+    std::vector<Result> iterations;
+    std::int64_t nodes = 0;
+};
+
+// Iterations 1 .. depth as think() runs them, on a searcher that may have searched before.
+Deepening deepen(Searcher& searcher, Board& board, std::int32_t aiPlayer, std::int32_t depth) {
+    searcher.board = &board;
+    searcher.aiPlayer = aiPlayer;
+    searcher.nodeCount = 0;
+    Deepening run;
+    for (std::int32_t d = 1; d <= depth; ++d) {
+        const std::int32_t value = searcher.search(d, Searcher::kRootAlpha, Searcher::kRootBeta);
+        run.iterations.push_back({searcher.bestMove, value, searcher.lastValue});
+    }
+    run.nodes = searcher.nodeCount;
+    EXPECT_EQ(searcher.moveTop, 0);
+    return run;
+}
+
+Deepening withoutTable(Board& board, std::int32_t aiPlayer, std::int32_t depth) {
+    Searcher searcher;
+    searcher.useTable = false;
+    return deepen(searcher, board, aiPlayer, depth);
+}
+
+struct Sizes {
+    std::int32_t size;
+    std::int32_t maxDepth;
+    int positions;
+};
+
+class TableKeepsResults : public ::testing::TestWithParam<Sizes> {};
+
+// One searcher with its table for all positions of the size, for either side as the
+// computer's, so that entries of earlier searches meet later ones.
+TEST_P(TableKeepsResults, EveryIterationOfRandomPositions) {
+    const auto [size, maxDepth, positions] = GetParam();
+    std::mt19937 rng(std::uint32_t(size * 104729));
+    const std::int32_t lineCount = 2 * size * size - 2 * size;
+    Searcher searcher;
+    for (int trial = 0; trial < positions; ++trial) {
+        Board board(size);
+        for (std::int32_t line : trial::randomMoves(size, std::int32_t(rng() % lineCount), rng))
+            board.play(line);
+        const std::int32_t depth = 1 + std::int32_t(rng() % maxDepth);
+        const std::int32_t aiPlayer = rng() % 4 == 0 ? 1 - board.current() : board.current();
+        const Deepening expected = withoutTable(board, aiPlayer, depth);
+        const Deepening actual = deepen(searcher, board, aiPlayer, depth);
+        ASSERT_EQ(actual.iterations, expected.iterations)
+            << "size " << size << ", trial " << trial << ", depth " << depth;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomPositions, TableKeepsResults,
+                         ::testing::Values(Sizes{3, 6, 200}, Sizes{4, 6, 200}, Sizes{5, 6, 120},
+                                           Sizes{6, 6, 60}, Sizes{7, 6, 20}, Sizes{8, 5, 20}),
+                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
+
+// Games of different sizes on one searcher: the keys keep their positions apart.
+TEST(TableKeepsResults, AcrossBoardSizes) {
+    std::mt19937 rng(5);
+    Searcher searcher;
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::int32_t size = 2 + std::int32_t(rng() % 5);
+        Board board(size);
+        const std::int32_t lineCount = 2 * size * size - 2 * size;
+        for (std::int32_t line : trial::randomMoves(size, std::int32_t(rng() % lineCount), rng))
+            board.play(line);
+        const std::int32_t depth = 1 + std::int32_t(rng() % 5);
+        ASSERT_EQ(deepen(searcher, board, board.current(), depth).iterations,
+                  withoutTable(board, board.current(), depth).iterations)
+            << "size " << size << ", trial " << trial;
+    }
+}
+
+// Searches stopped by their timer at unknown moments leave nothing that a complete search
+// could take for its own result.
+TEST(TableKeepsResults, AfterInterruptedSearches) {
+    std::mt19937 rng(11);
+    Searcher searcher;
+    for (int trial = 0; trial < 12; ++trial) {
+        Board board(5);
+        for (std::int32_t line : trial::randomMoves(5, std::int32_t(rng() % 20), rng))
+            board.play(line);
+        searcher.board = &board;
+        searcher.aiPlayer = board.current();
+        searcher.think(40, 1 + trial % 4);
+        // The timer may still be asleep when the position was searched to its end early;
+        // once it has woken, the budget stays as it is.
+        for (int wait = 0; wait < 10'000 && searcher.timerCount() > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(searcher.timerCount(), 0);
+        searcher.budget().store(1);
+        const Deepening expected = withoutTable(board, board.current(), 5);
+        ASSERT_EQ(deepen(searcher, board, board.current(), 5).iterations, expected.iterations)
+            << "trial " << trial;
+    }
+}
+
+TEST(TableKeepsResults, ThroughThinkWithTheSameReportsAsWithout) {
+    for (const bench::Position& position : bench::analysePositions()) {
+        if (position.size > 8)
+            continue;
+        std::vector<Result> reports[2];
+        std::int32_t results[2] = {0, 0};
+        for (int table = 0; table < 2; ++table) {
+            Board board(position.size);
+            for (std::int32_t line : position.moves)
+                board.play(line);
+            Searcher searcher;
+            searcher.board = &board;
+            searcher.aiPlayer = board.current();
+            searcher.useTable = table == 1;
+            results[table] = searcher.think(position.depth, 600'000, [&](const Iteration& it) {
+                reports[table].push_back({it.bestMove, it.value, it.lastValue});
+            });
+        }
+        EXPECT_EQ(reports[1], reports[0]) << position.name;
+        EXPECT_EQ(results[1], results[0]) << position.name;
+    }
+}
+
+// Every order of the captures of several open quads is searched; the table meets the
+// positions they lead to again and answers them.
+TEST(TableSavesWork, OpenQuadsAtLeastAHundredTimesFewerNodes) {
+    Board board(6);
+    for (std::int32_t line : bench::generateLines(6, 8, 20, 4))
+        board.play(line);
+    std::int32_t open = 0;
+    for (const Quad& quad : board.quads())
+        open += quad.sideCount() == 3;
+    ASSERT_GE(open, 4);
+    const Deepening expected = withoutTable(board, board.current(), 3);
+    Searcher searcher;
+    const Deepening actual = deepen(searcher, board, board.current(), 3);
+    EXPECT_EQ(actual.iterations, expected.iterations);
+    EXPECT_GE(expected.nodes, 100 * actual.nodes)
+        << expected.nodes << " nodes without the table, " << actual.nodes << " with";
+}
+
+} // namespace
+} // namespace lattix
