@@ -2,272 +2,23 @@
 // the window as a window manager would, and expect the process to end with exit code 0 soon.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
 
-extern char** environ;
+#include "tests/ui/program_under_x.h"
 
+namespace lattix {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-constexpr auto kStartBound = 60s; // generous: only a hang fails
-
-// A child process that is killed if the test leaves it running.
-class Process {
-  public:
-    // Inherits every descriptor that is not closed on exec, and this process's environment
-    // with the variables of extraEnv set anew.
-    Process(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](auto& extra) {
-                return entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
-            });
-            if (!replaced)
-                env.push_back(entry);
-        }
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process() {
-        if (pid_ > 0 && !exitStatus_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid_ > 0; }
-
-    // The exit status once the process has ended within the bound; nothing otherwise.
-    std::optional<int> waitForExit(Clock::duration bound) {
-        const auto deadline = Clock::now() + bound;
-        while (!exitStatus_ && Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                exitStatus_ = status;
-            else
-                std::this_thread::sleep_for(10ms);
-        }
-        return exitStatus_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::optional<int> exitStatus_;
-};
-
-struct XcbConnection {
-    explicit XcbConnection(const std::string& display)
-        : connection(xcb_connect(display.c_str(), nullptr)) {}
-    ~XcbConnection() { xcb_disconnect(connection); }
-    xcb_connection_t* connection;
-};
-
-template <class Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply> ReplyPtr<Reply> own(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-class ProgramUnderX : public testing::Test {
-  protected:
-    void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = std::make_unique<Process>(
-            std::vector<std::string>{LATTIX_XVFB, "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "640x480x24", "-nolisten", "tcp"},
-            std::vector<std::string>{});
-        close(fds[1]);
-        ASSERT_TRUE(server_->started());
-        display_ = ":" + readLine(fds[0]);
-        close(fds[0]);
-        ASSERT_NE(display_, ":") << "the X server reported no display";
-        x_ = std::make_unique<XcbConnection>(display_);
-        ASSERT_EQ(xcb_connection_has_error(x_->connection), 0);
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(x_->connection)).data;
-    }
-
-    static std::string readLine(int fd) {
-        std::string text;
-        pollfd p{fd, POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 60000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
-            text += c;
-        return text;
-    }
-
-    xcb_atom_t atom(const char* name) {
-        auto reply = own(xcb_intern_atom_reply(
-            x_->connection, xcb_intern_atom(x_->connection, 0, std::strlen(name), name), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    // The program's top-level window, found by its window class.
-    xcb_window_t findWindow() {
-        auto tree = own(xcb_query_tree_reply(
-            x_->connection, xcb_query_tree(x_->connection, screen_->root), nullptr));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            auto property = own(
-                xcb_get_property_reply(x_->connection,
-                                       xcb_get_property(x_->connection, 0, children[i],
-                                                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-                                       nullptr));
-            if (!property)
-                continue;
-            const char* value = static_cast<const char*>(xcb_get_property_value(property.get()));
-            const std::string wmClass(value, xcb_get_property_value_length(property.get()));
-            auto attributes = own(xcb_get_window_attributes_reply(
-                x_->connection, xcb_get_window_attributes(x_->connection, children[i]), nullptr));
-            if (wmClass.find(std::string("Lattix_AI") + '\0') != std::string::npos && attributes &&
-                attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-                return children[i];
-        }
-        return XCB_WINDOW_NONE;
-    }
-
-    // Counts the pixels of one colour in a rectangle of the window.
-    int countPixels(xcb_window_t window, int x, int y, int width, int height, std::uint32_t rgb) {
-        auto image =
-            own(xcb_get_image_reply(x_->connection,
-                                    xcb_get_image(x_->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
-                                                  x, y, width, height, ~0u),
-                                    nullptr));
-        if (!image || image->depth != 24)
-            return 0;
-        const auto* pixels =
-            reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
-        const int count = xcb_get_image_data_length(image.get()) / 4;
-        int found = 0;
-        for (int i = 0; i < count; ++i)
-            found += (pixels[i] & 0xFFFFFF) == rgb;
-        return found;
-    }
-
-    template <class Condition> bool waitFor(Condition condition, Clock::duration bound) {
-        const auto deadline = Clock::now() + bound;
-        while (Clock::now() < deadline) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return condition();
-    }
-
-    void sendButton(xcb_window_t window, bool press, int x, int y) {
-        xcb_button_press_event_t event{};
-        event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-        event.detail = 1;
-        event.time = ++time_;
-        event.root = screen_->root;
-        event.event = window;
-        event.event_x = std::int16_t(x);
-        event.event_y = std::int16_t(y);
-        event.root_x = std::int16_t(x);
-        event.root_y = std::int16_t(y);
-        event.state = press ? 0 : XCB_BUTTON_MASK_1;
-        event.same_screen = 1;
-        xcb_send_event(x_->connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(x_->connection);
-    }
-
-    void click(xcb_window_t window, int x, int y) {
-        sendButton(window, true, x, y);
-        sendButton(window, false, x, y);
-    }
-
-    xcb_keycode_t keycodeOf(xcb_keysym_t keysym) {
-        const xcb_setup_t* setup = xcb_get_setup(x_->connection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto mapping = own(xcb_get_keyboard_mapping_reply(
-            x_->connection,
-            xcb_get_keyboard_mapping(x_->connection, setup->min_keycode, std::uint8_t(count)),
-            nullptr));
-        if (!mapping)
-            return 0;
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        for (int k = 0; k < count; ++k)
-            if (keysyms[k * mapping->keysyms_per_keycode] == keysym)
-                return xcb_keycode_t(setup->min_keycode + k);
-        return 0;
-    }
-
-    void typeKey(xcb_window_t window, xcb_keycode_t keycode) {
-        for (const bool press : {true, false}) {
-            xcb_key_press_event_t event{};
-            event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-            event.detail = keycode;
-            event.time = ++time_;
-            event.root = screen_->root;
-            event.event = window;
-            event.same_screen = 1;
-            xcb_send_event(x_->connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&event));
-        }
-        xcb_flush(x_->connection);
-    }
-
-    // What a window manager sends when the user closes the window.
-    void requestClose(xcb_window_t window) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(x_->connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(x_->connection);
-    }
-
-    std::unique_ptr<Process> server_;
-    std::string display_;
-    std::unique_ptr<XcbConnection> x_;
-    xcb_screen_t* screen_ = nullptr;
-    xcb_timestamp_t time_ = 1000;
-};
 
 constexpr std::uint32_t kGrey = 0xB4B4B4;           // a free line
 constexpr std::uint32_t kTextBackground = 0xF0F0F0; // behind the status text
 
+class ProgramUnderX : public XServerTest {};
+
 TEST_F(ProgramUnderX, ClosingWhileTheComputerThinksEndsTheProgramWithExitCodeZero) {
-    // A leak check in a sanitizer build is told about the one leak that is not the program's.
-    Process program({LATTIX_PROGRAM}, {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
-                                       "LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS});
-    ASSERT_TRUE(program.started());
+    const std::unique_ptr<ChildProcess> program = startProgram();
+    ASSERT_TRUE(program->started());
 
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
@@ -275,7 +26,7 @@ TEST_F(ProgramUnderX, ClosingWhileTheComputerThinksEndsTheProgramWithExitCodeZer
         waitFor([&] { return countPixels(window, 120, 50, 20, 1, kGrey) > 0; }, kStartBound))
         << "the board was never painted";
 
-    // Ten minutes for the computer's move: a click at the end of the time field, two zeros.
+    // 500 seconds for the computer's move: a click at the end of the time field, two zeros.
     const xcb_keycode_t zero = keycodeOf(0x30);
     ASSERT_NE(zero, 0);
     click(window, 83, 90);
@@ -288,7 +39,7 @@ TEST_F(ProgramUnderX, ClosingWhileTheComputerThinksEndsTheProgramWithExitCodeZer
 
     const auto closing = Clock::now();
     requestClose(window);
-    const std::optional<int> status = program.waitForExit(kStartBound);
+    const std::optional<int> status = program->waitForExit(kStartBound);
     ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -297,3 +48,4 @@ TEST_F(ProgramUnderX, ClosingWhileTheComputerThinksEndsTheProgramWithExitCodeZer
 }
 
 } // namespace
+} // namespace lattix
