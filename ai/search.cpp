@@ -46,11 +46,6 @@ std::uint64_t Searcher::tableKey(std::uint64_t linesKey, std::int32_t size,
     return linesKey ^ (salt + 1) * 0x9E3779B97F4A7C15u;
 }
 
-// The fail-hard search returns, at every inner node, the exact value of its subtree clamped
-// into its window. So a stored exact value answers any window, a lower bound at least beta
-// answers beta and an upper bound at most alpha answers alpha: each time exactly what the
-// search of the subtree would have returned. The root is never answered from the table, so
-// that its best move and last value come from its own moves.
 // The best value for the side to move (sign 1 for the computer's side, −1 for the other)
 // among the leaves that follow the free lines that close nothing, each counted as tried. It
 // stops at the first that reaches beta, or can be bettered by none.
@@ -73,6 +68,11 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
     return base + best;
 }
 
+// The fail-hard search returns, at every inner node, the exact value of its subtree clamped
+// into its window. So a stored exact value answers any window, a lower bound at least beta
+// answers beta and an upper bound at most alpha answers alpha: each time exactly what the
+// search of the subtree would have returned. The root is never answered from the table, so
+// that its best move and last value come from its own moves.
 template <bool kTable>
 std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     Board& position = *board;
