@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -52,7 +54,8 @@ std::vector<Command> parseScript(std::string_view script) {
     return commands;
 }
 
-// The first two runs of digits in text, each capped so that it cannot overflow; 0 when absent.
+// The first two runs of digits in text, each kept below a million so that it cannot overflow;
+// 0 when absent.
 std::pair<std::int32_t, std::int32_t> twoNumbers(std::string_view text) {
     std::int32_t numbers[2] = {0, 0};
     std::size_t i = 0;
@@ -98,6 +101,17 @@ bool isStatusText(std::string_view status) {
            isResult(status) || matchesFormat(status, "chains: %i") ||
            matchesFormat(status, "time:%i") ||
            matchesFormat(status, "l:%i\nn:%i\na:%i\nd:%i\nt:%i");
+}
+
+// The threads of this process as the kernel lists them, so that a thread counts until it has
+// really ended; 0 where there is no such list.
+std::size_t threadCount() {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator task("/proc/self/task", error), end;
+         !error && task != end; task.increment(error))
+        ++count;
+    return count;
 }
 
 class Session {
@@ -184,7 +198,8 @@ class Session {
                    "a result that is not this board's");
         else if (status == "AI-Errored")
             expect(board.freeCount() > 0, "AI-Errored on a finished game");
-        else if (!status.empty() && !(matchesFormat(status, "chains: %i") && status[8] != '-'))
+        else if (!status.empty() &&
+                 !(matchesFormat(status, "chains: %i") && !status.starts_with("chains: -")))
             broken("idle status \"" + status + "\"");
 
         game_.readDisplay([&](const Display& display) {
@@ -293,10 +308,22 @@ class Session {
 
 void checkGameCommands(std::string_view script) {
     const std::vector<Command> commands = parseScript(script);
-    Session session;
-    for (const Command& command : commands)
-        session.run(command);
-    // A last command that did not wait leaves the game to be destroyed while it may think.
+    const std::size_t threadsBefore = threadCount();
+    {
+        Session session;
+        for (const Command& command : commands)
+            session.run(command);
+        // A last command that did not wait leaves the game to be destroyed while it may think.
+    }
+    // Every thread that the game started, the detached search timers included, must end once
+    // the game is gone. Waiting for them also keeps a timer that is still on its way out from
+    // looking like a leak to the fuzzer's leak check after the input.
+    const auto deadline = std::chrono::steady_clock::now() + kTurnBound;
+    while (threadCount() > threadsBefore) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            fail("a thread of the game outlived it");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace lattix::fuzz
