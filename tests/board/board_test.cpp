@@ -159,7 +159,9 @@ TEST_P(EverySizeTest, FreshBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EverySizeTest, ::testing::ValuesIn(allSizes()),
-                         [](const auto& info) { return "N" + std::to_string(info.param); });
+                         [](const auto& info) {
+                             return std::string("N") + std::to_string(info.param);
+                         });
 
 TEST(BoardPlayTest, LineThatClosesNothingPassesTheMove) {
     Board board(3);

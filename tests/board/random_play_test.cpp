@@ -87,7 +87,9 @@ TEST_P(RandomPlayTest, FullGameAndBackAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomPlayTest, ::testing::ValuesIn(allSizes()),
-                         [](const auto& info) { return "N" + std::to_string(info.param); });
+                         [](const auto& info) {
+                             return std::string("N") + std::to_string(info.param);
+                         });
 
 } // namespace
 } // namespace lattix::test
