@@ -73,6 +73,44 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
 // answers beta and an upper bound at most alpha answers alpha: each time exactly what the
 // search of the subtree would have returned. The root is never answered from the table, so
 // that its best move and last value come from its own moves.
+// What the table says of a node at depth with the given lead and window: true with its
+// result in result and its span in span_, or false, with the window narrowed as far as the
+// node's result allows.
+bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
+                      std::int32_t& beta, std::int32_t& result) {
+    const TranspositionTable::Entry* entry = table_.find(key);
+    if (!entry || !(entry->complete() ? depth >= entry->depth : depth == entry->depth))
+        return false;
+    const std::int32_t v = entry->value + lead;
+    const std::int32_t span = entry->complete() ? entry->depth : kCut;
+    switch (entry->bound()) {
+    case TranspositionTable::Exact:
+        span_ = span;
+        result = std::clamp(v, alpha, beta);
+        return true;
+    case TranspositionTable::Lower:
+        if (v >= beta) {
+            span_ = span;
+            result = beta;
+            return true;
+        }
+        // The value is at least v > alpha - 1: searched with alpha v - 1 the node still
+        // returns min(value, beta), which is what the wider window gives.
+        alpha = std::max(alpha, v - 1);
+        return false;
+    case TranspositionTable::Upper:
+        if (v <= alpha) {
+            span_ = span;
+            result = alpha;
+            return true;
+        }
+        // Likewise the value is at most v < beta: beta v + 1 still gives max(value, alpha).
+        beta = std::min(beta, v + 1);
+        return false;
+    }
+    return false;
+}
+
 template <bool kTable>
 std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     Board& position = *board;
@@ -100,34 +138,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     std::uint64_t key = 0;
     if (tabled) {
         key = tableKey(position.linesKey(), position.size(), mover);
-        const TranspositionTable::Entry* entry = table_.find(key);
-        if (entry && (entry->complete() ? depth >= entry->depth : depth == entry->depth)) {
-            const std::int32_t v = entry->value + lead;
-            const std::int32_t span = entry->complete() ? entry->depth : kCut;
-            switch (entry->bound()) {
-            case TranspositionTable::Exact:
-                span_ = span;
-                return std::clamp(v, alpha, beta);
-            case TranspositionTable::Lower:
-                if (v >= beta) {
-                    span_ = span;
-                    return beta;
-                }
-                // The value is at least v > alpha - 1: searched with alpha v - 1 the node
-                // still returns min(value, beta), which is what the wider window gives.
-                alpha = std::max(alpha, v - 1);
-                break;
-            case TranspositionTable::Upper:
-                if (v <= alpha) {
-                    span_ = span;
-                    return alpha;
-                }
-                // Likewise the value is at most v < beta: beta v + 1 still gives max(value,
-                // alpha).
-                beta = std::min(beta, v + 1);
-                break;
-            }
-        }
+        std::int32_t result = 0;
+        if (answer(key, depth, lead, alpha, beta, result))
+            return result;
     }
 
     // Step 2. This node's moves, in search order, in its own slice of the move stack. A path
@@ -177,30 +190,47 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             if constexpr (kTable)
                 span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
         } else {
+            bool answered = false;
             if constexpr (kTable) {
-                // The reply's table entry is fetched while the move is played.
+                // A reply that the table answers is not played at all: the answer is what
+                // the reply's own search would return at once.
                 std::int32_t a = 0;
                 std::int32_t b = 0;
                 position.neighbourSides(move, a, b);
+                const std::int32_t replyDepth = capture ? depth : depth - 1;
                 const std::int32_t open =
                     position.openQuads() + (a == 2) + (b == 2) - (a == 3) - (b == 3);
-                if (worthLookingUp(capture ? depth : depth - 1, open))
-                    table_.prefetch(tableKey(position.linesKeyWith(move), position.size(),
-                                             capture ? mover : 1 - mover));
+                if (worthLookingUp(replyDepth, open) &&
+                    budget().load(std::memory_order_relaxed) != 0) {
+                    const std::uint64_t replyKey = tableKey(
+                        position.linesKeyWith(move), position.size(), capture ? mover : 1 - mover);
+                    const std::int32_t won = (a == 3) + (b == 3);
+                    std::int32_t replyAlpha = capture ? alpha : -beta;
+                    std::int32_t replyBeta = capture ? beta : -alpha;
+                    std::int32_t reply = 0;
+                    if (answer(replyKey, replyDepth, capture ? lead + 100 * won : -lead, replyAlpha,
+                               replyBeta, reply)) {
+                        lastValue = capture ? reply : -reply;
+                        span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
+                        answered = true;
+                    }
+                }
             }
-            position.playFree(move);
-            try {
-                lastValue = position.current() == mover
-                                ? searchNode<kTable>(depth, alpha, beta)
-                                : -searchNode<kTable>(depth - 1, -beta, -alpha);
-            } catch (...) {
+            if (!answered) {
+                position.playFree(move);
+                try {
+                    lastValue = position.current() == mover
+                                    ? searchNode<kTable>(depth, alpha, beta)
+                                    : -searchNode<kTable>(depth - 1, -beta, -alpha);
+                } catch (...) {
+                    position.undoLast();
+                    moveTop = base;
+                    throw;
+                }
                 position.undoLast();
-                moveTop = base;
-                throw;
+                if constexpr (kTable)
+                    span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
             }
-            position.undoLast();
-            if constexpr (kTable)
-                span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
         }
 
         // Step 4. Fail-hard bounds: a cut-off returns beta itself.

@@ -106,6 +106,8 @@ class Searcher {
 
     template <bool kTable>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
+    bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
+                std::int32_t& beta, std::int32_t& result);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
     std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;

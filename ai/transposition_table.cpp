@@ -20,17 +20,18 @@ void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound boun
     if (depth < 0 || depth > 0xFFFF)
         return;
     const int work = std::min(31, int(std::bit_width(std::uint64_t(nodes))));
-    Entry* bucket = &entries_[2 * (key & (kBuckets - 1))];
+    Entry* bucket = &entries_[kWays * (key & (kBuckets - 1))];
     Entry* slot = nullptr;
-    if (bucket[0].key == key)
+    for (std::size_t w = 0; w < kWays && !slot; ++w)
+        if (bucket[w].key == key)
+            slot = &bucket[w];
+    if (!slot) {
+        auto worth = [&](const Entry& e) { return (e.generation == generation_) * 64 + e.work(); };
         slot = &bucket[0];
-    else if (bucket[1].key == key)
-        slot = &bucket[1];
-    else if (bucket[0].generation != generation_ || work >= bucket[0].work()) {
-        bucket[1] = bucket[0]; // the entry it displaces still gets the newest place
-        slot = &bucket[0];
-    } else
-        slot = &bucket[1];
+        for (std::size_t w = 1; w < kWays; ++w)
+            if (worth(bucket[w]) < worth(*slot))
+                slot = &bucket[w];
+    }
     slot->key = key;
     slot->value = value;
     slot->depth = std::uint16_t(depth);

@@ -17,13 +17,15 @@ namespace lattix {
 // every leaf of the subtree was the end of the game, for every remaining depth at least as
 // large as the one the subtree needed.
 //
-// Fixed size: kBuckets buckets of two entries of 16 bytes, 16 MiB, taken once at construction
+// Fixed size: 2^18 buckets of four entries of 16 bytes, 16 MiB, taken once at construction
 // (zero pages from the system, touched only as they are used). Nothing is ever allocated
-// afterwards. One entry of each bucket keeps the larger subtree, the other takes the newest.
+// afterwards. A new result displaces the entry of least worth in its bucket: one of an
+// earlier think first, then the one whose subtree took the fewest moves.
 class TranspositionTable {
   public:
-    static constexpr std::size_t kBuckets = std::size_t(1) << 19;
-    static constexpr std::size_t kEntries = 2 * kBuckets;
+    static constexpr std::size_t kWays = 4; // 64 bytes: one cache line
+    static constexpr std::size_t kBuckets = std::size_t(1) << 18;
+    static constexpr std::size_t kEntries = kWays * kBuckets;
 
     enum Bound : std::uint8_t { Exact = 0, Lower = 1, Upper = 2 };
 
@@ -44,17 +46,11 @@ class TranspositionTable {
 
     // The entry for key, or null.
     const Entry* find(std::uint64_t key) const {
-        const Entry* bucket = &entries_[2 * (key & (kBuckets - 1))];
-        if (bucket[0].key == key)
-            return &bucket[0];
-        if (bucket[1].key == key)
-            return &bucket[1];
+        const Entry* bucket = &entries_[kWays * (key & (kBuckets - 1))];
+        for (std::size_t w = 0; w < kWays; ++w)
+            if (bucket[w].key == key)
+                return &bucket[w];
         return nullptr;
-    }
-
-    // Asks for key's bucket to be brought into the cache ahead of find().
-    void prefetch(std::uint64_t key) const {
-        __builtin_prefetch(&entries_[2 * (key & (kBuckets - 1))]);
     }
 
     // nodes: the moves that the subtree's search tried, its measure of value.
