@@ -115,7 +115,8 @@ class XServerTest : public testing::Test {
             std::vector<std::string>{});
         close(fds[1]);
         ASSERT_TRUE(server_->started());
-        display_ = ":" + readLine(fds[0]);
+        display_ = ':';
+        display_ += readLine(fds[0]);
         close(fds[0]);
         ASSERT_NE(display_, ":") << "the X server reported no display";
         x_ = std::make_unique<XcbConnection>(display_);
@@ -128,7 +129,8 @@ class XServerTest : public testing::Test {
     std::unique_ptr<ChildProcess> startProgram() {
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{LATTIX_PROGRAM},
-            std::vector<std::string>{"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+            std::vector<std::string>{std::string("DISPLAY=").append(display_),
+                                     "QT_QPA_PLATFORM=xcb",
                                      "LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS});
     }
 
