@@ -9,8 +9,9 @@ namespace lattix {
 // Results of finished subtrees, so that a position reached again by another order of moves
 // is answered instead of searched again.
 //
-// An entry is keyed by the drawn lines, the side to move, the computer's side and the board
-// size (a 64-bit hash, stored whole). Its value is the result that the fail-hard search
+// An entry is keyed by the drawn lines, taken up to the rotations and reflections of the
+// board, the side to move, the computer's side and the board size (a 64-bit hash, stored
+// whole). Its value is the result that the fail-hard search
 // returned, less the lead of the side to move, for the window it was searched with: an
 // exact value when it lay inside the window, else a lower bound (it was at beta) or an upper
 // bound (it was at alpha). It holds for the remaining depth it was searched with, or, when
