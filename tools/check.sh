@@ -33,15 +33,17 @@ build_and_test() {
     ctest --test-dir "$top/build/$name" --output-on-failure -j "$jobs" --timeout 600
 }
 
-# run_fuzzers: builds the fuzz targets and replays their kept inputs, then fuzzes each target for
-# a bounded time. A crash leaves its input in build/fuzz/crashes/TARGET/; once the fault is
-# fixed, that input belongs in tests/fuzz/regressions/TARGET/.
+# run_fuzzers: builds the fuzz targets, optimised but with assertions on, and replays their kept
+# inputs, then fuzzes each target for a bounded time. A crash leaves its input in
+# build/fuzz/crashes/TARGET/; once the fault is fixed, that input belongs in
+# tests/fuzz/regressions/TARGET/.
 run_fuzzers() {
     echo "== fuzz"
     local build=$top/build/fuzz seconds=${LATTIX_FUZZ_SECONDS:-30}
     local targets=(move_text number_field game_commands)
     cmake -S "$top" -B "$build" -G Ninja -DLATTIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DLATTIX_WITH_UI=OFF -DLATTIX_WITH_BENCH=OFF -DLATTIX_FUZZ=ON \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g" -DCMAKE_CXX_COMPILER=clang++ \
+        -DLATTIX_WITH_UI=OFF -DLATTIX_WITH_BENCH=OFF -DLATTIX_FUZZ=ON \
         -DLATTIX_SANITIZE=address,undefined >/dev/null
     cmake --build "$build" -j "$jobs" --target fuzz_replay_test "${targets[@]/%/_fuzzer}"
     ctest --test-dir "$build/tests/fuzz" --output-on-failure -j "$jobs"

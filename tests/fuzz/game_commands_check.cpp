@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -308,6 +309,10 @@ class Session {
 
 void checkGameCommands(std::string_view script) {
     const std::vector<Command> commands = parseScript(script);
+    // Some runtimes, ThreadSanitizer's among them, start a helper thread of their own along with
+    // the first thread of the process: one thread started and joined first puts it in the count.
+    static std::once_flag helpersStarted;
+    std::call_once(helpersStarted, [] { std::thread([] {}).join(); });
     const std::size_t threadsBefore = threadCount();
     {
         Session session;
