@@ -22,7 +22,7 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
 
 } // namespace
 
-Searcher::Searcher() : moveStack(kMoveStackSize), timers_(std::make_shared<Timers>()) {}
+Searcher::Searcher() : moveStack(kMoveStackSize) {}
 
 std::int32_t Searcher::evaluate() const {
     assert(aiPlayer == 0 || aiPlayer == 1);

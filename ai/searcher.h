@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ai/transposition_table.h"
@@ -32,8 +32,9 @@ using IterationObserver = std::function<void(const Iteration&)>;
 // for the computer's side plus 1 for every quad with exactly two sides drawn.
 //
 // Threads: think() and search() run on one thread at a time. Any thread may call stop().
-// Timer threads are never waited for by think(); they share their state with the searcher,
-// and destroying the searcher wakes them instead of waiting out their sleep.
+// Every think() starts a timer thread that nobody waits for while it sleeps; the next think()
+// joins the timers that have woken since, and destroying the searcher wakes the sleeping
+// ones and joins them all instead of waiting out their sleep.
 class Searcher {
   public:
     static constexpr std::int32_t kMoveStackSize = 65536;
@@ -68,9 +69,9 @@ class Searcher {
     void halt();
 
     // Nonzero while the search may go on; 0 means stop.
-    std::atomic<std::int32_t>& budget() { return timers_->budget; }
+    std::atomic<std::int32_t>& budget() { return timers_.budget; }
     // Timer threads started and not yet finished sleeping.
-    std::int32_t timerCount() const { return timers_->timerCount.load(); }
+    std::int32_t timerCount() const { return timers_.timerCount.load(); }
 
     Board* board = nullptr; // the game's board, not owned
     std::int32_t aiPlayer = -1;
@@ -93,15 +94,15 @@ class Searcher {
     void clearTable() { table_.clear(); }
 
   private:
-    // What the timer threads share with the searcher. Each timer holds it too, so it lives
-    // until the last of them is gone. The mutex orders arming a new time limit against a
-    // waking timer; the search itself only loads budget.
+    // What the timer threads share with the searcher. The mutex orders arming a new time
+    // limit against a waking timer; the search itself only loads budget.
     struct Timers {
         std::atomic<std::int32_t> budget{20000};
         std::atomic<std::int32_t> timerCount{0};
         std::mutex mutex;
         std::condition_variable wake;
         bool halted = false;
+        std::vector<std::thread::id> woken; // timers that are done and wait to be joined
     };
 
     template <bool kTable>
@@ -113,9 +114,11 @@ class Searcher {
     std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;
 
     void startTimer(std::int32_t timeMs);
-    static void runTimer(std::shared_ptr<Timers> timers, std::int32_t timeMs);
+    void runTimer(std::int32_t timeMs);
+    void joinWokenTimers();
 
-    std::shared_ptr<Timers> timers_;
+    Timers timers_;
+    std::vector<std::thread> timerThreads_; // started and not yet joined
     TranspositionTable table_;
     // Set by every searchNode() for its caller: the remaining depth its result needs when
     // every leaf below was the end of the game, else kCut.

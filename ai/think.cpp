@@ -42,33 +42,36 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
 
 void Searcher::halt() {
     {
-        std::lock_guard lock(timers_->mutex);
-        timers_->halted = true;
-        timers_->budget.store(0);
+        std::lock_guard lock(timers_.mutex);
+        timers_.halted = true;
+        timers_.budget.store(0);
     }
-    timers_->wake.notify_all();
+    timers_.wake.notify_all();
 }
 
 Searcher::~Searcher() {
     halt();
+    for (std::thread& timer : timerThreads_)
+        timer.join();
 }
 
 // The new timer is counted before the new limit is stored, under the lock that a waking timer
 // takes: an older timer can then never see the count at 0 and clear the new limit.
 void Searcher::startTimer(std::int32_t timeMs) {
+    joinWokenTimers();
     {
-        std::lock_guard lock(timers_->mutex);
-        if (timers_->halted)
+        std::lock_guard lock(timers_.mutex);
+        if (timers_.halted)
             return;
-        timers_->timerCount.fetch_add(1);
-        timers_->budget.store(timeMs);
+        timers_.timerCount.fetch_add(1);
+        timers_.budget.store(timeMs);
     }
     try {
-        std::thread(runTimer, timers_, timeMs).detach();
+        timerThreads_.emplace_back(&Searcher::runTimer, this, timeMs);
     } catch (...) {
-        std::lock_guard lock(timers_->mutex);
-        timers_->timerCount.fetch_sub(1);
-        timers_->budget.store(0); // no timer, no time: never search without a limit
+        std::lock_guard lock(timers_.mutex);
+        timers_.timerCount.fetch_sub(1);
+        timers_.budget.store(0); // no timer, no time: never search without a limit
         throw;
     }
 }
@@ -76,11 +79,27 @@ void Searcher::startTimer(std::int32_t timeMs) {
 // Only the timer that wakes while no other is pending clears the budget, so an old timer
 // left over from a think that finished early does not stop the next one. A halted searcher
 // wakes every timer at once.
-void Searcher::runTimer(std::shared_ptr<Timers> timers, std::int32_t timeMs) {
-    std::unique_lock lock(timers->mutex);
-    timers->wake.wait_for(lock, std::chrono::milliseconds(timeMs), [&] { return timers->halted; });
-    if (timers->timerCount.fetch_sub(1) - 1 == 0)
-        timers->budget.store(0);
+void Searcher::runTimer(std::int32_t timeMs) {
+    std::unique_lock lock(timers_.mutex);
+    timers_.wake.wait_for(lock, std::chrono::milliseconds(timeMs), [&] { return timers_.halted; });
+    if (timers_.timerCount.fetch_sub(1) - 1 == 0)
+        timers_.budget.store(0);
+    timers_.woken.push_back(std::this_thread::get_id());
+}
+
+// A woken timer has nothing left to do but return, so joining it takes no time.
+void Searcher::joinWokenTimers() {
+    std::vector<std::thread::id> woken;
+    {
+        std::lock_guard lock(timers_.mutex);
+        woken.swap(timers_.woken);
+    }
+    for (const std::thread::id id : woken) {
+        const auto timer = std::find_if(timerThreads_.begin(), timerThreads_.end(),
+                                        [&](const std::thread& t) { return t.get_id() == id; });
+        timer->join();
+        timerThreads_.erase(timer);
+    }
 }
 
 } // namespace lattix
