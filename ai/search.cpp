@@ -217,17 +217,17 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                 }
             }
             if (!answered) {
-                position.playFree(move);
+                position.playFree<kTable>(move);
                 try {
                     lastValue = position.current() == mover
                                     ? searchNode<kTable>(depth, alpha, beta)
                                     : -searchNode<kTable>(depth - 1, -beta, -alpha);
                 } catch (...) {
-                    position.undoLast();
+                    position.undoLast<kTable>();
                     moveTop = base;
                     throw;
                 }
-                position.undoLast();
+                position.undoLast<kTable>();
                 if constexpr (kTable)
                     span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
             }

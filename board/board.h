@@ -38,12 +38,16 @@ class Board {
     void play(std::int32_t line); // "Invalid move": outside the board or already drawn
     void undo();                  // "Undo Limit Exceeded": nothing to take back
     // The same without the checks, for the search: it plays only free lines and takes back
-    // only the moves it has played.
-    void playFree(std::int32_t line) {
-        setLine(line, true);
+    // only the moves it has played. A search that never asks for linesKey() passes kKeys
+    // false to both: the keys are then left as they were, stale in between but exact again
+    // once every such move is taken back.
+    template <bool kKeys = true> void playFree(std::int32_t line) {
+        setLine<kKeys>(line, true);
         history_[historyCount_++] = line;
     }
-    void undoLast() { setLine(history_[--historyCount_], false); }
+    template <bool kKeys = true> void undoLast() {
+        setLine<kKeys>(history_[--historyCount_], false);
+    }
 
     std::int32_t lastMove() const; // newest line in the history, −1 when there is none
     std::int32_t chainCount() const { return chains_ < 0 ? 0 : chains_; }
@@ -115,7 +119,8 @@ class Board {
     }
 
   private:
-    void setLine(std::int32_t line, bool draw); // the only place a line is drawn or erased
+    // The only place a line is drawn or erased.
+    template <bool kKeys = true> void setLine(std::int32_t line, bool draw);
     void removeFree(std::int32_t line);
     void restoreFree(std::int32_t line);
 
@@ -165,12 +170,14 @@ inline void Board::undo() {
 
 // The quads' side counts decide captures and the chains counter; the Line and Quad records
 // are kept in step for those who read them (the view, the ordering keys).
-inline void Board::setLine(std::int32_t index, bool draw) {
+template <bool kKeys> inline void Board::setLine(std::int32_t index, bool draw) {
     Line& line = lines_[index];
     const std::uint16_t* quads = lineQuads_[index].data();
     const bool inner = quads[1] != quadCount_;
-    for (int s = 0; s < kSymmetries; ++s)
-        symmetricKeys_[s] ^= lineKeys_[index][s];
+    if constexpr (kKeys) {
+        for (int s = 0; s < kSymmetries; ++s)
+            symmetricKeys_[s] ^= lineKeys_[index][s];
+    }
     if (draw) {
         line.owner = std::int8_t(current_ + 1);
         const int a = ++quadSides_[quads[0]];
