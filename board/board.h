@@ -38,15 +38,16 @@ class Board {
     void play(std::int32_t line); // "Invalid move": outside the board or already drawn
     void undo();                  // "Undo Limit Exceeded": nothing to take back
     // The same without the checks, for the search: it plays only free lines and takes back
-    // only the moves it has played. A search that never asks for linesKey() passes kKeys
-    // false to both: the keys are then left as they were, stale in between but exact again
-    // once every such move is taken back.
+    // only the moves it has played. They keep what the search reads: history, side counts,
+    // scores, player to move, counters and freeIndices(). The Line and Quad records and
+    // freeLines() are left as they were, and so are the keys when kKeys is false: stale in
+    // between, exact again once every such move is taken back.
     template <bool kKeys = true> void playFree(std::int32_t line) {
-        setLine<kKeys>(line, true);
+        setLine<kKeys, false>(line, true);
         history_[historyCount_++] = line;
     }
     template <bool kKeys = true> void undoLast() {
-        setLine<kKeys>(history_[--historyCount_], false);
+        setLine<kKeys, false>(history_[--historyCount_], false);
     }
 
     std::int32_t lastMove() const; // newest line in the history, −1 when there is none
@@ -120,9 +121,9 @@ class Board {
 
   private:
     // The only place a line is drawn or erased.
-    template <bool kKeys = true> void setLine(std::int32_t line, bool draw);
-    void removeFree(std::int32_t line);
-    void restoreFree(std::int32_t line);
+    template <bool kKeys = true, bool kRecords = true> void setLine(std::int32_t line, bool draw);
+    template <bool kRecords> void removeFree(std::int32_t line);
+    template <bool kRecords> void restoreFree(std::int32_t line);
 
     std::int32_t size_;
     std::vector<std::int32_t> history_;
@@ -170,7 +171,7 @@ inline void Board::undo() {
 
 // The quads' side counts decide captures and the chains counter; the Line and Quad records
 // are kept in step for those who read them (the view, the ordering keys).
-template <bool kKeys> inline void Board::setLine(std::int32_t index, bool draw) {
+template <bool kKeys, bool kRecords> inline void Board::setLine(std::int32_t index, bool draw) {
     Line& line = lines_[index];
     const std::uint16_t* quads = lineQuads_[index].data();
     const bool inner = quads[1] != quadCount_;
@@ -179,17 +180,15 @@ template <bool kKeys> inline void Board::setLine(std::int32_t index, bool draw) 
             symmetricKeys_[s] ^= lineKeys_[index][s];
     }
     if (draw) {
-        line.owner = std::int8_t(current_ + 1);
         const int a = ++quadSides_[quads[0]];
         const int b = inner ? ++quadSides_[quads[1]] : 0;
-        int won = 0;
-        if (a == 4) {
-            quads_[quads[0]].owner = line.owner;
-            ++won;
-        }
-        if (b == 4) {
-            quads_[quads[1]].owner = line.owner;
-            ++won;
+        const int won = (a == 4) + (b == 4);
+        if constexpr (kRecords) {
+            line.owner = std::int8_t(current_ + 1);
+            if (a == 4)
+                quads_[quads[0]].owner = line.owner;
+            if (b == 4)
+                quads_[quads[1]].owner = line.owner;
         }
         if (won > 0)
             scores_[current_] += won; // a capture keeps the move
@@ -197,7 +196,7 @@ template <bool kKeys> inline void Board::setLine(std::int32_t index, bool draw) 
             ++current_;
         chains_ += (a == 2) + (b == 2) - (a == 3) - (b == 3);
         openQuads_ += (a == 3) + (b == 3) - (a == 4) - (b == 4);
-        removeFree(index);
+        removeFree<kRecords>(index);
     } else {
         // Erasing is the exact inverse only for the newest line, the one that undo() erases.
         const int a = quadSides_[quads[0]]--;
@@ -205,15 +204,17 @@ template <bool kKeys> inline void Board::setLine(std::int32_t index, bool draw) 
         chains_ -= (a == 2) + (b == 2) - (a == 3) - (b == 3);
         openQuads_ -= (a == 3) + (b == 3) - (a == 4) - (b == 4);
         const int lost = (a == 4) + (b == 4);
-        line.owner = 0;
-        quads_[quads[0]].owner = 0;
-        if (inner)
-            quads_[quads[1]].owner = 0;
+        if constexpr (kRecords) {
+            line.owner = 0;
+            quads_[quads[0]].owner = 0;
+            if (inner)
+                quads_[quads[1]].owner = 0;
+        }
         if (lost > 0)
             scores_[current_] -= lost;
         else
             --current_;
-        restoreFree(index);
+        restoreFree<kRecords>(index);
     }
     if (current_ >= playerCount_)
         current_ = 0;
@@ -221,21 +222,25 @@ template <bool kKeys> inline void Board::setLine(std::int32_t index, bool draw) 
         current_ = playerCount_ - 1;
 }
 
-// Swap-removal. The removed line keeps its slot and the vacated end keeps pointing at the
-// moved line: restoreFree() needs both to put the order back exactly.
-inline void Board::removeFree(std::int32_t index) {
+// Swap-removal. The removed line keeps its slot and the vacated end keeps naming the moved
+// line: restoreFree() needs both to put the order back exactly. Later removals write only
+// below the end they vacate, so the end stays as it was until this line is restored.
+template <bool kRecords> inline void Board::removeFree(std::int32_t index) {
     const std::int32_t slot = lines_[index].freeSlot;
     --freeCount_;
-    freeLines_[slot] = freeLines_[freeCount_];
-    freeLines_[slot]->freeSlot = slot;
-    freeIndex_[slot] = freeIndex_[freeCount_];
+    const std::uint16_t moved = freeIndex_[freeCount_];
+    freeIndex_[slot] = moved;
+    lines_[moved].freeSlot = slot;
+    if constexpr (kRecords)
+        freeLines_[slot] = freeLines_[freeCount_];
 }
 
-inline void Board::restoreFree(std::int32_t index) {
+template <bool kRecords> inline void Board::restoreFree(std::int32_t index) {
     Line& line = lines_[index];
-    freeLines_[line.freeSlot] = &line;
     freeIndex_[line.freeSlot] = std::uint16_t(index);
-    freeLines_[freeCount_]->freeSlot = freeCount_;
+    if constexpr (kRecords)
+        freeLines_[line.freeSlot] = &line;
+    lines_[freeIndex_[freeCount_]].freeSlot = freeCount_;
     ++freeCount_;
 }
 
