@@ -16,7 +16,7 @@ stages=("$@")
 jobs=$(nproc)
 
 "$top/tools/install-packages.sh" cmake ninja-build g++ clang-format libgtest-dev libgmock-dev \
-    libbenchmark-dev qt6-base-dev clang libclang-rt-14-dev valgrind
+    libbenchmark-dev qt6-base-dev clang libclang-rt-14-dev valgrind xvfb xauth
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
