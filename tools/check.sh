@@ -3,7 +3,8 @@
 #   format   every C++ file is clang-formatted
 #   release  optimised build, warnings as errors, every test, the benchmarks built
 #   asan     every test under AddressSanitizer and UndefinedBehaviorSanitizer
-#   tsan     the Qt-free tests (board, ai, game, tools) under ThreadSanitizer
+#   tsan     the Qt-free tests (board, ai, game, tools, the window's Qt-free parts) under
+#            ThreadSanitizer
 #   fuzz     the libFuzzer targets (clang, ASan, UBSan): the kept inputs, then each target for
 #            LATTIX_FUZZ_SECONDS (30) seconds
 #   valgrind the board, ai, game and fuzz replay tests under Memcheck (tools/memcheck.sh): no
