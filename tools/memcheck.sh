@@ -4,14 +4,13 @@
 # undefined value or leak (definite, indirect or possible), and on a hang of 20 minutes. Prints
 # one summary line when it passes, the whole output when it fails.
 set -euo pipefail
-tools=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 shift
 log=$program.memcheck.log
 if (cd "$(dirname "$program")" &&
     timeout 1200 valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
-        --errors-for-leak-kinds=definite,indirect,possible --num-callers=30 \
-        --suppressions="$tools/valgrind.supp" "$program" "$@") >"$log" 2>&1; then
+        --errors-for-leak-kinds=definite,indirect,possible --num-callers=30 "$program" "$@") \
+    >"$log" 2>&1; then
     echo "memcheck passed: $(basename "$program"): $(grep -E '^\[  PASSED  \]' "$log" || true)"
 else
     cat "$log"
