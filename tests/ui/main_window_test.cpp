@@ -18,6 +18,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "tests/ui/window_colours.h"
 #include "ui/board_geometry.h"
 
 namespace lattix {
@@ -115,18 +116,6 @@ class MainWindowTest : public testing::Test {
     std::unique_ptr<Game> game;
 };
 
-QRgb rgb(int r, int g, int b) {
-    return qRgb(r, g, b);
-}
-
-const QRgb kWhite = rgb(255, 255, 255);
-const QRgb kGrey = rgb(180, 180, 180);
-const QRgb kAmber = rgb(240, 200, 0);
-const QRgb kBlue = rgb(95, 150, 220);
-const QRgb kYellowGreen = rgb(200, 230, 30);
-const QRgb kTextBackground = rgb(240, 240, 240);
-const QRgb kTextColour = rgb(0, 180, 0);
-
 // Whether some pixel of the rectangle has the colour.
 bool contains(const QImage& image, const QRect& rect, QRgb colour) {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -202,8 +191,8 @@ TEST_F(MainWindowTest, PatternBitmapsAndIconAreResources) {
         const char* path;
         QRgb colour;
     };
-    for (const Bitmap& b : {Bitmap{":/lattix/bitmaps/105.bmp", rgb(255, 255, 0)},
-                            Bitmap{":/lattix/bitmaps/104.bmp", rgb(0, 0, 255)}}) {
+    for (const Bitmap& b : {Bitmap{":/lattix/bitmaps/105.bmp", kYellowPattern},
+                            Bitmap{":/lattix/bitmaps/104.bmp", kBluePattern}}) {
         const QImage image(QString::fromLatin1(b.path));
         ASSERT_EQ(image.size(), QSize(5, 5)) << b.path;
         EXPECT_LE(image.colorCount(), 16) << b.path;
@@ -410,7 +399,7 @@ TEST_F(MainWindowTest, WonQuadsShowTheirOwnersPatternFromTheClientOrigin) {
         QRgb colour;
     };
     // Inside each quad, clear of its 5-pixel sides: x 110..150 and 190..230, y 50..123.
-    for (const Area area : {Area{110, rgb(0, 0, 255)}, Area{190, rgb(255, 255, 0)}}) {
+    for (const Area area : {Area{110, kBluePattern}, Area{190, kYellowPattern}}) {
         for (int y = 53; y <= 120; ++y) {
             for (int x = area.left + 3; x <= area.left + 37; ++x) {
                 const QRgb expected = x % 5 == 2 || y % 5 == 2 ? area.colour : kWhite;

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "tests/ui/window_colours.h"
 #include "ui/board_geometry.h"
 #include "ui/decimal_text.h"
 #include "ui/local_text.h"
@@ -95,14 +96,6 @@ bool runEventsUntil(const std::function<bool()>& done, int boundMs) {
     loop.exec();
     return reached;
 }
-
-const QRgb kWhite = qRgb(255, 255, 255);
-const QRgb kGrey = qRgb(180, 180, 180);
-const QRgb kAmber = qRgb(240, 200, 0);
-const QRgb kBlue = qRgb(95, 150, 220);
-const QRgb kYellowGreen = qRgb(200, 230, 30);
-const QRgb kYellowPattern = qRgb(255, 255, 0);
-const QRgb kBluePattern = qRgb(0, 0, 255);
 
 // Move texts that break the notation: parts missing, stray characters, numbers off the board
 // or beyond 32 bits. The last one reads as its first five characters.

@@ -1,0 +1,18 @@
+// The colours that the window paints, as the pixel tests read them back.
+#pragma once
+
+#include <QColor>
+
+namespace lattix {
+
+inline constexpr QRgb kWhite = qRgb(255, 255, 255);
+inline constexpr QRgb kGrey = qRgb(180, 180, 180);        // free lines, won quads' outline
+inline constexpr QRgb kAmber = qRgb(240, 200, 0);         // lines of player 1
+inline constexpr QRgb kBlue = qRgb(95, 150, 220);         // lines of player 2
+inline constexpr QRgb kYellowGreen = qRgb(200, 230, 30);  // the line played last
+inline constexpr QRgb kYellowPattern = qRgb(255, 255, 0); // grid of player 1's quads
+inline constexpr QRgb kBluePattern = qRgb(0, 0, 255);     // grid of player 2's quads
+inline constexpr QRgb kTextBackground = qRgb(240, 240, 240);
+inline constexpr QRgb kTextColour = qRgb(0, 180, 0);
+
+} // namespace lattix
