@@ -66,6 +66,19 @@ class MoveOrder {
         top_ = n > 0 ? 0 : -1;
     }
 
+    // Lines that the caller has packed already, any index below 2048 naming each, with how
+    // many there are of each category.
+    MoveOrder(std::int32_t* entries, std::int32_t count, const std::array<std::int16_t, 6>& counts)
+        : entries_(entries) {
+        ranges_[0].hi = count - 1;
+        ranges_[0].counts = counts;
+        top_ = count > 0 ? 0 : -1;
+    }
+
+    static std::int32_t pack(std::int32_t category, std::int32_t index) {
+        return category << kIndexBits | index;
+    }
+
     // The next line in search order, packed with its category; call at most freeCount times.
     std::int32_t next() {
         for (;;) {

@@ -9,13 +9,14 @@ namespace lattix {
 
 namespace {
 
-// The span of a subtree that has a leaf cut short by the depth or the stop: its result holds
-// for its own remaining depth only.
-constexpr std::int32_t kCut = 0x7FFFFFFF;
-
 // A node at depth 1 with no quad to capture is searched again rather than looked up: its
 // replies are leaves worked out in place, cheaper than a trip to the table's memory. With
 // quads to capture, every order of the captures would be searched at that same depth.
+// Positions with this many undrawn lines or fewer are searched packed, which is cheaper
+// than the table below that many lines without it; with it, only nearer the end.
+constexpr std::int32_t kSmallWithoutTable = SmallLines::kMaxLines;
+constexpr std::int32_t kSmallWithTable = SmallLines::kMaxLines;
+
 bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
     return depth >= 2 || openQuads > 0;
 }
@@ -33,6 +34,7 @@ std::int32_t Searcher::evaluate() const {
 }
 
 std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
+    smallLimit_ = board->playerCount() == 2 ? (useTable ? kSmallWithTable : kSmallWithoutTable) : 0;
     return useTable ? searchNode<true>(depth, alpha, beta) : searchNode<false>(depth, alpha, beta);
 }
 
@@ -126,6 +128,10 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     const std::int32_t mover = position.current();
     const std::int32_t n = position.freeCount();
     const std::int32_t base = moveTop;
+    if (n <= smallLimit_ && base != 0) {
+        const SmallPosition small = packSmall(position, aiPlayer, smallLines_);
+        return searchSmall(small, depth, alpha, beta);
+    }
 
     // The value of the board for mover without the chains counter. Table values are kept
     // relative to it; a reply that is a leaf changes only the counter and, after a capture,
@@ -200,7 +206,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                 const std::int32_t replyDepth = capture ? depth : depth - 1;
                 const std::int32_t open =
                     position.openQuads() + (a == 2) + (b == 2) - (a == 3) - (b == 3);
-                if (worthLookingUp(replyDepth, open) &&
+                if (n - 1 > smallLimit_ && worthLookingUp(replyDepth, open) &&
                     budget().load(std::memory_order_relaxed) != 0) {
                     const std::uint64_t replyKey = tableKey(
                         position.linesKeyWith(move), position.size(), capture ? mover : 1 - mover);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai/small_position.h"
 #include "ai/transposition_table.h"
 #include "board/board.h"
 
@@ -105,8 +106,16 @@ class Searcher {
         std::vector<std::thread::id> woken; // timers that are done and wait to be joined
     };
 
+    // The span of a subtree that has a leaf cut short by the depth or the stop: its result
+    // holds for its own remaining depth only.
+    static constexpr std::int32_t kCut = 0x7FFFFFFF;
+
     template <bool kTable>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
+    // searchNode() for a packed position: the same moves in the same order, counted alike,
+    // with the same result and span. It neither consults nor fills the table.
+    std::int32_t searchSmall(const SmallPosition& position, std::int32_t depth,
+                             std::int32_t alpha, std::int32_t beta);
     bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
                 std::int32_t& beta, std::int32_t& result);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
@@ -123,6 +132,10 @@ class Searcher {
     // Set by every searchNode() for its caller: the remaining depth its result needs when
     // every leaf below was the end of the game, else kCut.
     std::int32_t span_ = 0;
+    // Below the root, positions with at most this many undrawn lines are packed and searched
+    // by searchSmall(); 0 turns that off. The lines of the packed subtree being searched.
+    std::int32_t smallLimit_ = 0;
+    SmallLines smallLines_{};
 };
 
 } // namespace lattix

@@ -112,6 +112,12 @@ class Board {
             key = std::min(key, symmetricKeys_[s] ^ keys[s]);
         return key;
     }
+    // The line's two quads; an absent one is given as quadCount(), whose side count stays 0.
+    const std::array<std::uint16_t, 2>& quadsOf(std::int32_t line) const {
+        return lineQuads_[line];
+    }
+    // Drawn sides of a quad, or 0 for quadCount().
+    std::int32_t sidesOf(std::int32_t quad) const { return quadSides_[quad]; }
     // Drawn sides of the line's first and second quad; an absent quad counts 0.
     void neighbourSides(std::int32_t line, std::int32_t& first, std::int32_t& second) const {
         const std::uint16_t* quads = lineQuads_[line].data();

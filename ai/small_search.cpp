@@ -1,0 +1,77 @@
+#include <algorithm>
+
+#include "ai/move_order.h"
+#include "ai/searcher.h"
+
+namespace lattix {
+
+// Step for step the search of searchNode() without the table: the same leaves, the same
+// order of moves (the free lines packed with their slots instead of their indices), the same
+// counters. A node is copied, changed and handed down instead of played and taken back.
+std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t depth,
+                                   std::int32_t alpha, std::int32_t beta) {
+    const std::int32_t sign = position.aiToMove ? 1 : -1;
+    const std::int32_t n = position.count;
+    if (depth == 0 || n == 0 || budget().load(std::memory_order_relaxed) == 0) {
+        ++leafCount;
+        span_ = n == 0 ? 0 : kCut;
+        return sign * (position.lead * 100 + position.chains);
+    }
+
+    const SmallLines& lines = smallLines_;
+    std::int32_t entries[SmallLines::kMaxLines];
+    std::array<std::int16_t, 6> counts{};
+    for (std::int32_t slot = 0; slot < n; ++slot) {
+        const std::int32_t line = position.lineAt(slot);
+        const std::int32_t category = kCategory[lines.firstSides(position.sides, line)]
+                                               [lines.secondSides(position.sides, line)];
+        ++counts[category];
+        entries[slot] = MoveOrder::pack(category, slot);
+    }
+    MoveOrder order(entries, n, counts);
+
+    const std::int32_t lead = sign * position.lead * 100;
+    std::int32_t span = 1; // an inner node needs depth 1 at least
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t entry = order.next();
+        const std::int32_t slot = MoveOrder::line(entry);
+        const std::int32_t line = position.lineAt(slot);
+        const bool capture = MoveOrder::category(entry) < 2;
+        ++nodeCount;
+        std::int32_t v = 0;
+        if (n == 1 || (depth == 1 && !capture)) {
+            // A leaf: the board after the move, worked out without making it.
+            const std::int32_t a = lines.firstSides(position.sides, line);
+            const std::int32_t b = lines.secondSides(position.sides, line);
+            const std::int32_t chains = position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+            const std::int32_t won = (a == 3) + (b == 3);
+            ++leafCount;
+            v = lead + sign * chains + 100 * won;
+            span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
+        } else {
+            SmallPosition next;
+            next.sides = position.sides + lines.step[line];
+            const std::int32_t a = lines.firstSides(next.sides, line);
+            const std::int32_t b = lines.secondSides(next.sides, line);
+            const std::int32_t won = (a == 4) + (b == 4);
+            next.free = position.freeWithout(slot);
+            next.count = n - 1;
+            next.chains = position.chains + (a == 2) + (b == 2) - (a == 3) - (b == 3);
+            next.lead = position.lead + (position.aiToMove ? won : -won);
+            // A capture keeps the move, at the same depth and window.
+            next.aiToMove = won > 0 ? position.aiToMove : !position.aiToMove;
+            v = won > 0 ? searchSmall(next, depth, alpha, beta)
+                        : -searchSmall(next, depth - 1, -beta, -alpha);
+            span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
+        }
+        if (v >= beta) {
+            span_ = span;
+            return beta;
+        }
+        alpha = std::max(alpha, v);
+    }
+    span_ = span;
+    return alpha;
+}
+
+} // namespace lattix
