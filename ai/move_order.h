@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -28,59 +29,93 @@ inline constexpr std::int32_t kCategory[4][4] = {
 // count per category, never number more than the six categories, and the work for n lines
 // is O(n·k) for k distinct keys instead of the quicksort's O(n²) on long runs of equal keys.
 //
+// Most nodes are cut off after their first move, and the first line needs no sorting at
+// all: it is the first entry when that holds the smallest key, else the last entry holding
+// the smallest key. (The partition leaves the smaller keys in their order behind the last of
+// them, which becomes the next pivot; by induction on the leftmost part, that pivot or the
+// last with the smallest key comes first.) So packing the entries finds it, and the ranges
+// are set up only when a second line is asked for.
+//
 // The entries live in the caller's array: each packs a line's category above its index.
+// From the second line on, each is handed out from its final place in the array; the first
+// is found before any entry moves, so the array holds it at place 0 only once the second
+// has been handed out.
 class MoveOrder {
   public:
     static constexpr int kIndexBits = 11; // line indices stay below 2048: 1,300 at most
     static constexpr std::int32_t kIndexMask = (1 << kIndexBits) - 1;
 
-    // entries has room for the board's freeCount lines.
-    MoveOrder(const Board& board, std::int32_t* entries) : entries_(entries) {
-        const std::span<const std::uint16_t> free = board.freeIndices();
-        const std::int32_t n = std::int32_t(free.size());
-        Range& all = ranges_[0];
-        all.hi = n - 1;
-        all.counts = {};
-        if (n <= kFewLines) {
-            for (std::int32_t k = 0; k < n; ++k) {
-                const std::int32_t category = categoryOf(board, free[k]);
-                ++all.counts[category];
-                entries[k] = category << kIndexBits | free[k];
-            }
-        } else {
-            // Categories 1 to 5 are counted in fields of one register, category 0 is the rest:
-            // no chain of increments in memory.
-            std::uint64_t tally = 0;
-            for (std::int32_t k = 0; k < n; ++k) {
-                const std::int32_t category = categoryOf(board, free[k]);
-                tally += kTallyStep[category];
-                entries[k] = category << kIndexBits | free[k];
-            }
-            std::int32_t rest = n;
-            for (int c = 1; c < 6; ++c) {
-                all.counts[c] = std::int16_t(tally >> (kTallyBits * (c - 1)) & kTallyMask);
-                rest -= all.counts[c];
-            }
-            all.counts[0] = std::int16_t(rest);
-        }
-        top_ = n > 0 ? 0 : -1;
-    }
-
-    // Lines that the caller has packed already, any index below 2048 naming each, with how
-    // many there are of each category.
-    MoveOrder(std::int32_t* entries, std::int32_t count, const std::array<std::int16_t, 6>& counts)
-        : entries_(entries) {
-        ranges_[0].hi = count - 1;
-        ranges_[0].counts = counts;
-        top_ = count > 0 ? 0 : -1;
-    }
-
     static std::int32_t pack(std::int32_t category, std::int32_t index) {
         return category << kIndexBits | index;
     }
+    static std::int32_t line(std::int32_t entry) { return entry & kIndexMask; }
+    static std::int32_t category(std::int32_t entry) { return entry >> kIndexBits; }
 
-    // The next line in search order, packed with its category; call at most freeCount times.
+    // What the order needs to know of the entries, gathered while they are packed: their
+    // count per category and where the first line is. All in registers, nothing in memory.
+    class Summary {
+      public:
+        // Entry k, in packing order from 0, has the category.
+        void add(std::int32_t k, std::int32_t category) {
+            tally_ += kTallyStep[category];
+            // The smallest key wins, among equal keys the last entry, but entry 0 before all.
+            const std::int32_t rank = category << 12 | (k == 0 ? 0 : 4096 - k);
+            best_ = std::min(best_, rank);
+        }
+
+      private:
+        friend class MoveOrder;
+        std::uint64_t tally_ = 0;
+        std::int32_t best_ = 0x7FFFFFFF;
+    };
+
+    // entries has room for the board's freeCount lines.
+    MoveOrder(const Board& board, std::int32_t* entries) : entries_(entries) {
+        const std::span<const std::uint16_t> free = board.freeIndices();
+        count_ = std::int32_t(free.size());
+        Summary summary;
+        for (std::int32_t k = 0; k < count_; ++k) {
+            const std::int32_t category = categoryOf(board, free[k]);
+            summary.add(k, category);
+            entries[k] = pack(category, free[k]);
+        }
+        start(summary);
+    }
+
+    // count lines that the caller has packed already, any index below 2048 naming each.
+    MoveOrder(std::int32_t* entries, std::int32_t count, const Summary& summary)
+        : entries_(entries), count_(count) {
+        start(summary);
+    }
+
+    // The next line in search order, packed with its category; call at most count times.
     std::int32_t next() {
+        if (phase_ == Phase::FirstPending) {
+            phase_ = Phase::FirstGiven;
+            return entries_[first_];
+        }
+        if (phase_ == Phase::FirstGiven) {
+            Range& all = ranges_[0];
+            all.hi = count_ - 1;
+            setCounts(all, tally_);
+            top_ = 0;
+            phase_ = Phase::Ranges;
+            nextInRanges(); // the first once more
+        }
+        return nextInRanges();
+    }
+
+  private:
+    enum class Phase : std::uint8_t { FirstPending, FirstGiven, Ranges };
+
+    void start(const Summary& summary) {
+        const std::int32_t order = summary.best_ & 4095;
+        first_ = order == 0 ? 0 : 4096 - order;
+        tally_ = summary.tally_;
+        phase_ = Phase::FirstPending;
+    }
+
+    std::int32_t nextInRanges() {
         for (;;) {
             Range& range = ranges_[top_];
             std::int32_t smallest = 0;
@@ -97,10 +132,6 @@ class MoveOrder {
         }
     }
 
-    static std::int32_t line(std::int32_t entry) { return entry & kIndexMask; }
-    static std::int32_t category(std::int32_t entry) { return entry >> kIndexBits; }
-
-  private:
     static std::int32_t categoryOf(const Board& board, std::int32_t line) {
         std::int32_t a = 0;
         std::int32_t b = 0;
@@ -108,7 +139,6 @@ class MoveOrder {
         return kCategory[a][b];
     }
 
-    static constexpr std::int32_t kFewLines = 8;
     static constexpr int kTallyBits = 11; // room for 1,300 lines in each field
     static constexpr std::uint64_t kTallyMask = (1u << kTallyBits) - 1;
     static constexpr std::uint64_t kTallyStep[6] = {0,
@@ -123,6 +153,17 @@ class MoveOrder {
         std::int32_t hi; // the range runs from the first line not yet handed out to hi
         std::array<std::int16_t, 6> counts;
     };
+
+    // Categories 1 to 5 are counted in fields of one register, category 0 is the rest: no
+    // chain of increments in memory.
+    void setCounts(Range& range, std::uint64_t tally) const {
+        std::int32_t rest = count_;
+        for (int c = 1; c < 6; ++c) {
+            range.counts[c] = std::int16_t(tally >> (kTallyBits * (c - 1)) & kTallyMask);
+            rest -= range.counts[c];
+        }
+        range.counts[0] = std::int16_t(rest);
+    }
 
     // The quicksort's partition of the leftmost range, whose pivot is not its smallest key.
     // The pivot and everything right of it form the range that remains: the pivot holds its
@@ -151,8 +192,12 @@ class MoveOrder {
     }
 
     std::int32_t* entries_;
+    std::int32_t count_;
     std::int32_t lo_ = 0;
-    std::int32_t top_;
+    std::int32_t top_ = 0;
+    std::uint64_t tally_;
+    std::int32_t first_;
+    Phase phase_;
     Range ranges_[7]; // pending ranges, the leftmost on top
 };
 

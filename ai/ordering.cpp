@@ -67,9 +67,15 @@ void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit) {
     const std::int32_t count = board.freeCount();
     if (limit < count)
         throw Failure(kOutOfMemory);
+    if (count == 0)
+        return;
+    // The order hands out each line from its final place, except the first: that is found
+    // before any entry moves, and its place is written last.
     MoveOrder order(board, out);
-    for (std::int32_t k = 0; k < count; ++k)
+    const std::int32_t first = MoveOrder::line(order.next());
+    for (std::int32_t k = 1; k < count; ++k)
         out[k] = MoveOrder::line(order.next());
+    out[0] = first;
 }
 
 } // namespace lattix

@@ -114,8 +114,10 @@ class Searcher {
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
     // searchNode() for a packed position: the same moves in the same order, counted alike,
     // with the same result and span. It neither consults nor fills the table.
-    std::int32_t searchSmall(const SmallPosition& position, std::int32_t depth,
-                             std::int32_t alpha, std::int32_t beta);
+    std::int32_t searchSmall(const SmallPosition& position, std::int32_t depth, std::int32_t alpha,
+                             std::int32_t beta);
+    std::int32_t searchLastLine(const SmallPosition& position, std::int32_t alpha,
+                                std::int32_t beta);
     bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
                 std::int32_t& beta, std::int32_t& result);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,

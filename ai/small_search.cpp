@@ -5,6 +5,28 @@
 
 namespace lattix {
 
+// A node with one line left, at depth 1 or more: its one move is a leaf on the full board.
+inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std::int32_t alpha,
+                                             std::int32_t beta) {
+    const std::int32_t sign = position.aiToMove ? 1 : -1;
+    if (budget().load(std::memory_order_relaxed) == 0) {
+        ++leafCount;
+        span_ = kCut;
+        return sign * (position.lead * 100 + position.chains);
+    }
+    const SmallLines& lines = smallLines_;
+    const std::int32_t line = position.lineAt(0);
+    const std::int32_t a = lines.firstSides(position.sides, line);
+    const std::int32_t b = lines.secondSides(position.sides, line);
+    const std::int32_t chains = position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+    const std::int32_t won = (a == 3) + (b == 3);
+    ++nodeCount;
+    ++leafCount;
+    span_ = 1;
+    const std::int32_t v = sign * (position.lead * 100 + chains) + 100 * won;
+    return v >= beta ? beta : std::max(alpha, v);
+}
+
 // Step for step the search of searchNode() without the table: the same leaves, the same
 // order of moves (the free lines packed with their slots instead of their indices), the same
 // counters. A node is copied, changed and handed down instead of played and taken back.
@@ -20,15 +42,15 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
 
     const SmallLines& lines = smallLines_;
     std::int32_t entries[SmallLines::kMaxLines];
-    std::array<std::int16_t, 6> counts{};
+    MoveOrder::Summary summary;
     for (std::int32_t slot = 0; slot < n; ++slot) {
         const std::int32_t line = position.lineAt(slot);
         const std::int32_t category = kCategory[lines.firstSides(position.sides, line)]
                                                [lines.secondSides(position.sides, line)];
-        ++counts[category];
+        summary.add(slot, category);
         entries[slot] = MoveOrder::pack(category, slot);
     }
-    MoveOrder order(entries, n, counts);
+    MoveOrder order(entries, n, summary);
 
     const std::int32_t lead = sign * position.lead * 100;
     std::int32_t span = 1; // an inner node needs depth 1 at least
@@ -60,8 +82,12 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             next.lead = position.lead + (position.aiToMove ? won : -won);
             // A capture keeps the move, at the same depth and window.
             next.aiToMove = won > 0 ? position.aiToMove : !position.aiToMove;
-            v = won > 0 ? searchSmall(next, depth, alpha, beta)
-                        : -searchSmall(next, depth - 1, -beta, -alpha);
+            if (next.count == 1)
+                v = won > 0 ? searchLastLine(next, alpha, beta)
+                            : -searchLastLine(next, -beta, -alpha);
+            else
+                v = won > 0 ? searchSmall(next, depth, alpha, beta)
+                            : -searchSmall(next, depth - 1, -beta, -alpha);
             span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
         }
         if (v >= beta) {
