@@ -58,8 +58,9 @@ class MoveOrder {
         // Entry k, in packing order from 0, has the category.
         void add(std::int32_t k, std::int32_t category) {
             tally_ += kTallyStep[category];
-            // The smallest key wins, among equal keys the last entry, but entry 0 before all.
-            const std::int32_t rank = category << 12 | (k == 0 ? 0 : 4096 - k);
+            // The smallest key wins, among equal keys the last entry, but entry 0 before all:
+            // its rank lies between those of its own key and those of the next smaller one.
+            const std::int32_t rank = k == 0 ? (category << 12) - 1 : (category << 12 | (4095 - k));
             best_ = std::min(best_, rank);
         }
 
@@ -109,8 +110,7 @@ class MoveOrder {
     enum class Phase : std::uint8_t { FirstPending, FirstGiven, Ranges };
 
     void start(const Summary& summary) {
-        const std::int32_t order = summary.best_ & 4095;
-        first_ = order == 0 ? 0 : 4096 - order;
+        first_ = 4095 - (summary.best_ & 4095);
         tally_ = summary.tally_;
         phase_ = Phase::FirstPending;
     }
