@@ -40,6 +40,7 @@ SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& l
     };
 
     SmallPosition position{};
+    lines.quadLines = {};
     for (std::int32_t k = 0; k < n; ++k) {
         const std::array<std::uint16_t, 2>& around = board.quadsOf(free[k]);
         const std::int32_t first = shiftOf(around[0]);
@@ -47,10 +48,14 @@ SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& l
         lines.firstShift[k] = std::uint8_t(first);
         lines.secondShift[k] = std::uint8_t(second);
         lines.step[k] = stepAt(first) | stepAt(second);
+        for (const std::int32_t shift : {first, second})
+            if (shift != kUntouchedShift)
+                lines.quadLines[shift / kFieldBits] |= std::uint16_t(1 << k);
         position.free |= std::uint64_t(k) << 4 * k;
     }
     position.sides = sides;
     position.count = n;
+    position.undrawn = std::uint16_t((1 << n) - 1);
     position.chains = chains;
     position.lead = board.score(aiPlayer) - board.score(1 - aiPlayer);
     position.aiToMove = board.current() == aiPlayer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/board.h"
@@ -20,12 +21,20 @@ struct SmallLines {
     std::array<std::uint64_t, kMaxLines> step;
     std::array<std::uint8_t, kMaxLines> firstShift; // of the line's quads' fields
     std::array<std::uint8_t, kMaxLines> secondShift;
+    // Per field the lines around its quad, one bit each.
+    std::array<std::uint16_t, 2 * kMaxLines> quadLines;
 
     std::int32_t firstSides(std::uint64_t sides, std::int32_t line) const {
         return std::int32_t(sides >> firstShift[line] & 7);
     }
     std::int32_t secondSides(std::uint64_t sides, std::int32_t line) const {
         return std::int32_t(sides >> secondShift[line] & 7);
+    }
+
+    // The lowest bit of every field whose quad has three sides drawn.
+    static std::uint64_t openFields(std::uint64_t sides) {
+        constexpr std::uint64_t kLowBits = 0x1249'2492'4924'9249u; // bits 0, 3, .., 60
+        return sides & sides >> 1 & ~(sides >> 2) & kLowBits;
     }
 };
 
@@ -36,11 +45,20 @@ struct SmallPosition {
     std::uint64_t sides;
     std::uint64_t free;
     std::int32_t count;
-    std::int32_t chains; // quads with exactly two sides drawn
-    std::int32_t lead;   // quads of the computer's side minus those of the other
+    std::int32_t chains;   // quads with exactly two sides drawn
+    std::int32_t lead;     // quads of the computer's side minus those of the other
+    std::uint16_t undrawn; // one bit per line
     bool aiToMove;
 
     std::int32_t lineAt(std::int32_t slot) const { return std::int32_t(free >> 4 * slot & 15); }
+    // The slot of an undrawn line: the lowest 4-bit field of free that equals it. (Fields at
+    // count and above may hold anything; they lie above the line's own.)
+    std::int32_t slotOf(std::int32_t line) const {
+        constexpr std::uint64_t kOnes = 0x1111'1111'1111'1111u;
+        const std::uint64_t x = free ^ std::uint64_t(line) * kOnes;
+        const std::uint64_t zero = (x - kOnes) & ~x & kOnes << 3;
+        return std::countr_zero(zero) / 4;
+    }
 
     // The free lines once the one in slot is drawn: the last takes its place.
     std::uint64_t freeWithout(std::int32_t slot) const {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cassert>
 
 #include "ai/move_order.h"
 #include "ai/searcher.h"
@@ -41,6 +43,77 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     }
 
     const SmallLines& lines = smallLines_;
+    const std::int32_t lead = sign * position.lead * 100;
+    std::int32_t span = 1; // an inner node needs depth 1 at least
+    // The value of the move of a packed entry for the side to move.
+    auto valueOf = [&](std::int32_t entry) __attribute__((always_inline)) {
+        const std::int32_t slot = MoveOrder::line(entry);
+        const std::int32_t line = position.lineAt(slot);
+        ++nodeCount;
+        if (n == 1 || (depth == 1 && MoveOrder::category(entry) >= 2)) {
+            // A leaf: the board after the move, worked out without making it.
+            const std::int32_t a = lines.firstSides(position.sides, line);
+            const std::int32_t b = lines.secondSides(position.sides, line);
+            const std::int32_t chains = position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+            const std::int32_t won = (a == 3) + (b == 3);
+            ++leafCount;
+            span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
+            return lead + sign * chains + 100 * won;
+        }
+        SmallPosition next;
+        next.sides = position.sides + lines.step[line];
+        const std::int32_t a = lines.firstSides(next.sides, line);
+        const std::int32_t b = lines.secondSides(next.sides, line);
+        const std::int32_t won = (a == 4) + (b == 4);
+        next.free = position.freeWithout(slot);
+        next.count = n - 1;
+        next.chains = position.chains + (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        next.lead = position.lead + (position.aiToMove ? won : -won);
+        next.undrawn = std::uint16_t(position.undrawn & ~(1u << line));
+        // A capture keeps the move, at the same depth and window.
+        next.aiToMove = won > 0 ? position.aiToMove : !position.aiToMove;
+        std::int32_t v = 0;
+        if (next.count == 1)
+            v = won > 0 ? searchLastLine(next, alpha, beta) : -searchLastLine(next, -beta, -alpha);
+        else
+            v = won > 0 ? searchSmall(next, depth, alpha, beta)
+                        : -searchSmall(next, depth - 1, -beta, -alpha);
+        span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
+        return v;
+    };
+
+    // In most nodes a quad is open for capture, and a capture comes first: the undrawn side
+    // of an open quad, one that closes two if there is one. Like every first line, it is in
+    // slot 0 if that holds one, else in the last slot that does. It is tried before the
+    // other lines are looked at.
+    std::int32_t firstTried = 0; // the slot of the line tried first, plus 1
+    if (std::uint64_t open = SmallLines::openFields(position.sides)) {
+        std::uint32_t once = 0;
+        std::uint32_t twice = 0;
+        do {
+            const std::uint32_t side =
+                lines.quadLines[std::countr_zero(open) / 3] & position.undrawn;
+            twice |= once & side;
+            once |= side;
+            open &= open - 1;
+        } while (open != 0);
+        std::uint32_t best = twice != 0 ? twice : once;
+        std::int32_t slot = 0;
+        if ((best >> position.lineAt(0) & 1) == 0) {
+            do {
+                slot = std::max(slot, position.slotOf(std::countr_zero(best)));
+                best &= best - 1;
+            } while (best != 0);
+        }
+        const std::int32_t v = valueOf(MoveOrder::pack(twice != 0 ? 0 : 1, slot));
+        if (v >= beta) {
+            span_ = span;
+            return beta;
+        }
+        alpha = std::max(alpha, v);
+        firstTried = slot + 1;
+    }
+
     std::int32_t entries[SmallLines::kMaxLines];
     MoveOrder::Summary summary;
     for (std::int32_t slot = 0; slot < n; ++slot) {
@@ -51,45 +124,12 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         entries[slot] = MoveOrder::pack(category, slot);
     }
     MoveOrder order(entries, n, summary);
-
-    const std::int32_t lead = sign * position.lead * 100;
-    std::int32_t span = 1; // an inner node needs depth 1 at least
-    for (std::int32_t k = 0; k < n; ++k) {
-        const std::int32_t entry = order.next();
-        const std::int32_t slot = MoveOrder::line(entry);
-        const std::int32_t line = position.lineAt(slot);
-        const bool capture = MoveOrder::category(entry) < 2;
-        ++nodeCount;
-        std::int32_t v = 0;
-        if (n == 1 || (depth == 1 && !capture)) {
-            // A leaf: the board after the move, worked out without making it.
-            const std::int32_t a = lines.firstSides(position.sides, line);
-            const std::int32_t b = lines.secondSides(position.sides, line);
-            const std::int32_t chains = position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
-            const std::int32_t won = (a == 3) + (b == 3);
-            ++leafCount;
-            v = lead + sign * chains + 100 * won;
-            span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
-        } else {
-            SmallPosition next;
-            next.sides = position.sides + lines.step[line];
-            const std::int32_t a = lines.firstSides(next.sides, line);
-            const std::int32_t b = lines.secondSides(next.sides, line);
-            const std::int32_t won = (a == 4) + (b == 4);
-            next.free = position.freeWithout(slot);
-            next.count = n - 1;
-            next.chains = position.chains + (a == 2) + (b == 2) - (a == 3) - (b == 3);
-            next.lead = position.lead + (position.aiToMove ? won : -won);
-            // A capture keeps the move, at the same depth and window.
-            next.aiToMove = won > 0 ? position.aiToMove : !position.aiToMove;
-            if (next.count == 1)
-                v = won > 0 ? searchLastLine(next, alpha, beta)
-                            : -searchLastLine(next, -beta, -alpha);
-            else
-                v = won > 0 ? searchSmall(next, depth, alpha, beta)
-                            : -searchSmall(next, depth - 1, -beta, -alpha);
-            span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
-        }
+    if (firstTried != 0) {
+        [[maybe_unused]] const std::int32_t again = MoveOrder::line(order.next());
+        assert(again == firstTried - 1);
+    }
+    for (std::int32_t k = firstTried != 0 ? 1 : 0; k < n; ++k) {
+        const std::int32_t v = valueOf(order.next());
         if (v >= beta) {
             span_ = span;
             return beta;
