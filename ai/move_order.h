@@ -58,10 +58,9 @@ class MoveOrder {
         // Entry k, in packing order from 0, has the category.
         void add(std::int32_t k, std::int32_t category) {
             tally_ += kTallyStep[category];
-            // The smallest key wins, among equal keys the last entry, but entry 0 before all:
-            // its rank lies between those of its own key and those of the next smaller one.
-            const std::int32_t rank = k == 0 ? (category << 12) - 1 : (category << 12 | (4095 - k));
-            best_ = std::min(best_, rank);
+            // The smallest key wins, among equal keys the last entry. (Entry 0 comes before
+            // all entries with its key; start() sees to that.)
+            best_ = std::min(best_, category << 12 | (4095 - k));
         }
 
       private:
@@ -110,7 +109,8 @@ class MoveOrder {
     enum class Phase : std::uint8_t { FirstPending, FirstGiven, Ranges };
 
     void start(const Summary& summary) {
-        first_ = 4095 - (summary.best_ & 4095);
+        const bool pivotFirst = count_ > 0 && category(entries_[0]) <= summary.best_ >> 12;
+        first_ = pivotFirst ? 0 : 4095 - (summary.best_ & 4095);
         tally_ = summary.tally_;
         phase_ = Phase::FirstPending;
     }
