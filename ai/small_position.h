@@ -65,6 +65,24 @@ struct SmallPosition {
         const std::uint64_t last = free >> 4 * (count - 1) & 15;
         return (free & ~(std::uint64_t(15) << 4 * slot)) | last << 4 * slot;
     }
+
+    // The position once the line in slot is drawn; won is set to the quads that closes, and
+    // if there are any, the same side moves again.
+    SmallPosition after(const SmallLines& lines, std::int32_t slot, std::int32_t& won) const {
+        const std::int32_t line = lineAt(slot);
+        SmallPosition next;
+        next.sides = sides + lines.step[line];
+        const std::int32_t a = lines.firstSides(next.sides, line);
+        const std::int32_t b = lines.secondSides(next.sides, line);
+        won = (a == 4) + (b == 4);
+        next.free = freeWithout(slot);
+        next.count = count - 1;
+        next.chains = chains + (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        next.lead = lead + (aiToMove ? won : -won);
+        next.undrawn = std::uint16_t(undrawn & ~(1u << line));
+        next.aiToMove = won > 0 ? aiToMove : !aiToMove;
+        return next;
+    }
 };
 
 // Packs the board's undrawn lines, at most SmallLines::kMaxLines of them, into lines and the

@@ -60,18 +60,9 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
             return lead + sign * chains + 100 * won;
         }
-        SmallPosition next;
-        next.sides = position.sides + lines.step[line];
-        const std::int32_t a = lines.firstSides(next.sides, line);
-        const std::int32_t b = lines.secondSides(next.sides, line);
-        const std::int32_t won = (a == 4) + (b == 4);
-        next.free = position.freeWithout(slot);
-        next.count = n - 1;
-        next.chains = position.chains + (a == 2) + (b == 2) - (a == 3) - (b == 3);
-        next.lead = position.lead + (position.aiToMove ? won : -won);
-        next.undrawn = std::uint16_t(position.undrawn & ~(1u << line));
+        std::int32_t won = 0;
+        const SmallPosition next = position.after(lines, slot, won);
         // A capture keeps the move, at the same depth and window.
-        next.aiToMove = won > 0 ? position.aiToMove : !position.aiToMove;
         std::int32_t v = 0;
         if (next.count == 1)
             v = won > 0 ? searchLastLine(next, alpha, beta) : -searchLastLine(next, -beta, -alpha);

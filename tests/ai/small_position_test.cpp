@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/small_position.h"
+#include "board/board.h"
+
+namespace lattix::test {
+namespace {
+
+// Everything the packed position claims about the board, checked line by line. original
+// maps the packed numbering to the board's lines.
+void expectSameAsBoard(const Board& board, const SmallPosition& packed, const SmallLines& lines,
+                       const std::vector<std::int32_t>& original, std::int32_t aiPlayer) {
+    const std::span<const std::uint16_t> free = board.freeIndices();
+    ASSERT_EQ(packed.count, std::int32_t(free.size()));
+    EXPECT_EQ(packed.chains, board.chainCount());
+    EXPECT_EQ(packed.lead, board.score(aiPlayer) - board.score(1 - aiPlayer));
+    EXPECT_EQ(packed.aiToMove, board.current() == aiPlayer);
+
+    std::uint32_t undrawn = 0;
+    std::set<std::int32_t> captures;
+    for (std::int32_t slot = 0; slot < packed.count; ++slot) {
+        const std::int32_t line = packed.lineAt(slot);
+        ASSERT_EQ(original[line], free[slot]) << "slot " << slot;
+        EXPECT_EQ(packed.slotOf(line), slot);
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        board.neighbourSides(free[slot], a, b);
+        EXPECT_EQ(lines.firstSides(packed.sides, line), a) << "line " << free[slot];
+        EXPECT_EQ(lines.secondSides(packed.sides, line), b) << "line " << free[slot];
+        undrawn |= 1u << line;
+        if (a == 3 || b == 3)
+            captures.insert(line);
+    }
+    EXPECT_EQ(packed.undrawn, undrawn);
+
+    // The undrawn sides of the quads with three sides are exactly the captures.
+    std::set<std::int32_t> sidesOfOpen;
+    for (std::uint64_t open = SmallLines::openFields(packed.sides); open != 0; open &= open - 1) {
+        const std::int32_t field = std::countr_zero(open) / 3;
+        for (std::int32_t line = 0; line < SmallLines::kMaxLines; ++line)
+            if ((lines.quadLines[field] & packed.undrawn) >> line & 1)
+                sidesOfOpen.insert(line);
+    }
+    EXPECT_EQ(sidesOfOpen, captures);
+}
+
+// Random positions of every size with at most ten lines left, packed, then played to the
+// end on the board and in packed form side by side.
+TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
+    std::mt19937 rng(2024);
+    for (std::int32_t size = 2; size <= 8; ++size) {
+        for (int trial = 0; trial < 40; ++trial) {
+            Board board(size);
+            const std::int32_t left = 1 + std::int32_t(rng() % SmallLines::kMaxLines);
+            while (board.freeCount() > left)
+                board.play(board.freeIndices()[rng() % board.freeIndices().size()]);
+            const std::int32_t aiPlayer = std::int32_t(rng() % 2);
+            SmallLines lines;
+            SmallPosition packed = packSmall(board, aiPlayer, lines);
+            const std::vector<std::int32_t> original(board.freeIndices().begin(),
+                                                     board.freeIndices().end());
+            SCOPED_TRACE("size " + std::to_string(size) + ", " + std::to_string(left) +
+                         " lines left");
+            expectSameAsBoard(board, packed, lines, original, aiPlayer);
+            while (packed.count > 0) {
+                const std::int32_t slot = std::int32_t(rng() % std::uint32_t(packed.count));
+                const std::int32_t before = board.score(board.current());
+                const std::int32_t mover = board.current();
+                std::int32_t won = 0;
+                const SmallPosition next = packed.after(lines, slot, won);
+                board.play(original[packed.lineAt(slot)]);
+                EXPECT_EQ(won, board.score(mover) - before);
+                packed = next;
+                expectSameAsBoard(board, packed, lines, original, aiPlayer);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// Twenty quads around ten lines: the most fields a packed position needs, each on its own.
+TEST(SmallPositionTest, TenLinesAroundTwentyQuadsKeepTheirFieldsApart) {
+    Board board(8);
+    // One vertical inner line in every other column of rows 0 and 2 and 4: two quads each,
+    // none shared. Every other line is drawn.
+    std::vector<std::int32_t> keep;
+    for (std::int32_t row = 0; row < 6 && keep.size() < 10; row += 2)
+        for (std::int32_t column = 1; column < 7 && keep.size() < 10; column += 2)
+            keep.push_back(row * 15 + 7 + column);
+    keep.push_back(6 * 15 + 7 + 1);
+    ASSERT_EQ(keep.size(), 10u);
+    for (std::int32_t line = 0; line < board.lineCount(); ++line)
+        if (std::find(keep.begin(), keep.end(), line) == keep.end())
+            board.play(line);
+    SmallLines lines;
+    const SmallPosition packed = packSmall(board, 0, lines);
+    const std::vector<std::int32_t> original(board.freeIndices().begin(),
+                                             board.freeIndices().end());
+    expectSameAsBoard(board, packed, lines, original, 0);
+    for (std::int32_t slot = 0; slot < packed.count; ++slot) {
+        EXPECT_EQ(lines.firstSides(packed.sides, packed.lineAt(slot)), 3);
+        EXPECT_EQ(lines.secondSides(packed.sides, packed.lineAt(slot)), 3);
+    }
+}
+
+} // namespace
+} // namespace lattix::test
