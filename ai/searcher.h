@@ -118,6 +118,8 @@ class Searcher {
                              std::int32_t beta);
     std::int32_t searchLastLine(const SmallPosition& position, std::int32_t alpha,
                                 std::int32_t beta);
+    std::int32_t searchTwoLines(const SmallPosition& position, std::int32_t depth,
+                                std::int32_t alpha, std::int32_t beta);
     bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
                 std::int32_t& beta, std::int32_t& result);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,

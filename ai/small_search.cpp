@@ -29,6 +29,52 @@ inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std:
     return v >= beta ? beta : std::max(alpha, v);
 }
 
+// A node with two lines left, at depth 1 or more. The quicksort of two puts the second first
+// only when its key is smaller; the reply to either move is a node with one line left.
+std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_t depth,
+                                      std::int32_t alpha, std::int32_t beta) {
+    const std::int32_t sign = position.aiToMove ? 1 : -1;
+    if (budget().load(std::memory_order_relaxed) == 0) {
+        ++leafCount;
+        span_ = kCut;
+        return sign * (position.lead * 100 + position.chains);
+    }
+    const SmallLines& lines = smallLines_;
+    auto categoryAt = [&](std::int32_t slot) {
+        const std::int32_t line = position.lineAt(slot);
+        return kCategory[lines.firstSides(position.sides, line)]
+                        [lines.secondSides(position.sides, line)];
+    };
+    const std::int32_t categories[2] = {categoryAt(0), categoryAt(1)};
+    const std::int32_t first = categories[1] < categories[0] ? 1 : 0;
+    std::int32_t span = 1;
+    for (const std::int32_t slot : {first, 1 - first}) {
+        ++nodeCount;
+        std::int32_t v = 0;
+        if (depth == 1 && categories[slot] >= 2) {
+            const std::int32_t line = position.lineAt(slot);
+            const std::int32_t a = lines.firstSides(position.sides, line);
+            const std::int32_t b = lines.secondSides(position.sides, line);
+            ++leafCount;
+            span = kCut;
+            v = sign *
+                (position.lead * 100 + position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2));
+        } else {
+            std::int32_t won = 0;
+            const SmallPosition next = position.after(lines, slot, won);
+            v = won > 0 ? searchLastLine(next, alpha, beta) : -searchLastLine(next, -beta, -alpha);
+            span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
+        }
+        if (v >= beta) {
+            span_ = span;
+            return beta;
+        }
+        alpha = std::max(alpha, v);
+    }
+    span_ = span;
+    return alpha;
+}
+
 // Step for step the search of searchNode() without the table: the same leaves, the same
 // order of moves (the free lines packed with their slots instead of their indices), the same
 // counters. A node is copied, changed and handed down instead of played and taken back.
@@ -66,6 +112,9 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         std::int32_t v = 0;
         if (next.count == 1)
             v = won > 0 ? searchLastLine(next, alpha, beta) : -searchLastLine(next, -beta, -alpha);
+        else if (next.count == 2)
+            v = won > 0 ? searchTwoLines(next, depth, alpha, beta)
+                        : -searchTwoLines(next, depth - 1, -beta, -alpha);
         else
             v = won > 0 ? searchSmall(next, depth, alpha, beta)
                         : -searchSmall(next, depth - 1, -beta, -alpha);
