@@ -6,8 +6,8 @@ namespace lattix {
 
 namespace {
 
-constexpr std::int32_t kFieldBits = 3;
-constexpr std::int32_t kUntouchedShift = 2 * SmallLines::kMaxLines * kFieldBits;
+constexpr std::int32_t kFieldBits = SmallLines::kFieldBits;
+constexpr std::int32_t kUntouchedShift = SmallLines::kUntouchedShift;
 
 std::uint64_t stepAt(std::int32_t shift) {
     return shift == kUntouchedShift ? 0 : std::uint64_t(1) << shift;
@@ -20,18 +20,18 @@ SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& l
     const std::int32_t n = std::int32_t(free.size());
     assert(n <= SmallLines::kMaxLines && board.playerCount() == 2);
 
-    // The board's quads that have fields so far, in field order.
+    // The board's quads that have fields so far, in field order, and the way back.
     std::array<std::int32_t, 2 * SmallLines::kMaxLines> quads;
     std::int32_t quadCount = 0;
     std::uint64_t sides = 0;
     std::int32_t chains = 0;
+    assert(board.quadCount() <= std::int32_t(lines.fieldOfQuad.size()));
     auto shiftOf = [&](std::int32_t quad) {
         if (quad == board.quadCount())
             return kUntouchedShift;
-        std::int32_t field = 0;
-        while (field < quadCount && quads[field] != quad)
-            ++field;
-        if (field == quadCount) {
+        std::int8_t& field = lines.fieldOfQuad[quad];
+        if (field < 0) {
+            field = std::int8_t(quadCount);
             quads[quadCount++] = quad;
             sides |= std::uint64_t(board.sidesOf(quad)) << field * kFieldBits;
             chains += board.sidesOf(quad) == 2;
@@ -53,6 +53,8 @@ SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& l
                 lines.quadLines[shift / kFieldBits] |= std::uint16_t(1 << k);
         position.free |= std::uint64_t(k) << 4 * k;
     }
+    for (std::int32_t field = 0; field < quadCount; ++field)
+        lines.fieldOfQuad[quads[field]] = -1;
     position.sides = sides;
     position.count = n;
     position.undrawn = std::uint16_t((1 << n) - 1);

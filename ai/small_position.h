@@ -11,30 +11,38 @@ namespace lattix {
 // The last few undrawn lines of a position, packed so that the search plays them by adding
 // to a register instead of writing to the board.
 //
-// Every quad next to an undrawn line gets a 3-bit field of drawn sides in one 64-bit word;
+// Every quad next to an undrawn line gets a 2-bit field of drawn sides in one 64-bit word;
 // the quads further away are complete and change nothing any more. Drawing a line adds its
-// step, a 1 in the field of each of its quads. A line on the edge of the board has one quad:
-// its second field is the last one, which no step touches and so stays 0.
+// step, a 1 in the field of each of its quads; a quad it closes has no undrawn side left to
+// be read for, so its field is set back to 0 instead of overflowing into the next one. A
+// line on the edge of the board has one quad: its second field is the last one, which no
+// step touches and so stays 0.
 struct SmallLines {
-    static constexpr std::int32_t kMaxLines = 10; // two quads each, 3 bits a quad: 60 bits
+    static constexpr std::int32_t kMaxLines = 15; // 30 quads and the untouched field
+    static constexpr std::int32_t kFieldBits = 2;
+    static constexpr std::int32_t kUntouchedShift = 2 * kMaxLines * kFieldBits;
 
     std::array<std::uint64_t, kMaxLines> step;
     std::array<std::uint8_t, kMaxLines> firstShift; // of the line's quads' fields
     std::array<std::uint8_t, kMaxLines> secondShift;
     // Per field the lines around its quad, one bit each.
     std::array<std::uint16_t, 2 * kMaxLines> quadLines;
+    // packSmall()'s way from a quad of the board (26 × 26 dots at most) to its field while it
+    // packs; −1 for every quad in between.
+    std::array<std::int8_t, 25 * 25> fieldOfQuad;
+
+    SmallLines() { fieldOfQuad.fill(-1); }
 
     std::int32_t firstSides(std::uint64_t sides, std::int32_t line) const {
-        return std::int32_t(sides >> firstShift[line] & 7);
+        return std::int32_t(sides >> firstShift[line] & 3);
     }
     std::int32_t secondSides(std::uint64_t sides, std::int32_t line) const {
-        return std::int32_t(sides >> secondShift[line] & 7);
+        return std::int32_t(sides >> secondShift[line] & 3);
     }
 
     // The lowest bit of every field whose quad has three sides drawn.
     static std::uint64_t openFields(std::uint64_t sides) {
-        constexpr std::uint64_t kLowBits = 0x1249'2492'4924'9249u; // bits 0, 3, .., 60
-        return sides & sides >> 1 & ~(sides >> 2) & kLowBits;
+        return sides & sides >> 1 & 0x5555'5555'5555'5555u;
     }
 };
 
@@ -70,14 +78,16 @@ struct SmallPosition {
     // if there are any, the same side moves again.
     SmallPosition after(const SmallLines& lines, std::int32_t slot, std::int32_t& won) const {
         const std::int32_t line = lineAt(slot);
+        const std::int32_t a = lines.firstSides(sides, line);
+        const std::int32_t b = lines.secondSides(sides, line);
+        won = (a == 3) + (b == 3);
         SmallPosition next;
-        next.sides = sides + lines.step[line];
-        const std::int32_t a = lines.firstSides(next.sides, line);
-        const std::int32_t b = lines.secondSides(next.sides, line);
-        won = (a == 4) + (b == 4);
+        // A field at 3 goes to 0: 1 added, 4 taken away.
+        const std::uint64_t step = lines.step[line];
+        next.sides = sides + step - ((step & SmallLines::openFields(sides)) << 2);
         next.free = freeWithout(slot);
         next.count = count - 1;
-        next.chains = chains + (a == 2) + (b == 2) - (a == 3) - (b == 3);
+        next.chains = chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
         next.lead = lead + (aiToMove ? won : -won);
         next.undrawn = std::uint16_t(undrawn & ~(1u << line));
         next.aiToMove = won > 0 ? aiToMove : !aiToMove;

@@ -132,7 +132,7 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         std::uint32_t twice = 0;
         do {
             const std::uint32_t side =
-                lines.quadLines[std::countr_zero(open) / 3] & position.undrawn;
+                lines.quadLines[std::countr_zero(open) / SmallLines::kFieldBits] & position.undrawn;
             twice |= once & side;
             once |= side;
             open &= open - 1;

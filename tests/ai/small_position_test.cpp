@@ -44,7 +44,7 @@ void expectSameAsBoard(const Board& board, const SmallPosition& packed, const Sm
     // The undrawn sides of the quads with three sides are exactly the captures.
     std::set<std::int32_t> sidesOfOpen;
     for (std::uint64_t open = SmallLines::openFields(packed.sides); open != 0; open &= open - 1) {
-        const std::int32_t field = std::countr_zero(open) / 3;
+        const std::int32_t field = std::countr_zero(open) / SmallLines::kFieldBits;
         for (std::int32_t line = 0; line < SmallLines::kMaxLines; ++line)
             if ((lines.quadLines[field] & packed.undrawn) >> line & 1)
                 sidesOfOpen.insert(line);
@@ -52,7 +52,7 @@ void expectSameAsBoard(const Board& board, const SmallPosition& packed, const Sm
     EXPECT_EQ(sidesOfOpen, captures);
 }
 
-// Random positions of every size with at most ten lines left, packed, then played to the
+// Random positions of every size with few enough lines left, packed, then played to the
 // end on the board and in packed form side by side.
 TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
     std::mt19937 rng(2024);
@@ -87,17 +87,18 @@ TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
     }
 }
 
-// Twenty quads around ten lines: the most fields a packed position needs, each on its own.
-TEST(SmallPositionTest, TenLinesAroundTwentyQuadsKeepTheirFieldsApart) {
+// Fifteen lines around thirty quads: the most fields a packed position needs, each on its
+// own.
+TEST(SmallPositionTest, FifteenLinesAroundThirtyQuadsKeepTheirFieldsApart) {
     Board board(8);
-    // One vertical inner line in every other column of rows 0 and 2 and 4: two quads each,
-    // none shared. Every other line is drawn.
+    // Vertical inner lines in every other column: two quads each, none shared. Every other
+    // line is drawn, so that each quad has three sides.
     std::vector<std::int32_t> keep;
-    for (std::int32_t row = 0; row < 6 && keep.size() < 10; row += 2)
-        for (std::int32_t column = 1; column < 7 && keep.size() < 10; column += 2)
-            keep.push_back(row * 15 + 7 + column);
-    keep.push_back(6 * 15 + 7 + 1);
-    ASSERT_EQ(keep.size(), 10u);
+    for (std::int32_t row = 0; row < 7; ++row)
+        for (std::int32_t column = 1; column < 7; column += 2)
+            if (std::int32_t(keep.size()) < SmallLines::kMaxLines)
+                keep.push_back(row * 15 + 7 + column);
+    ASSERT_EQ(std::int32_t(keep.size()), SmallLines::kMaxLines);
     for (std::int32_t line = 0; line < board.lineCount(); ++line)
         if (std::find(keep.begin(), keep.end(), line) == keep.end())
             board.play(line);
