@@ -131,7 +131,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     const std::int32_t base = moveTop;
     if (n <= smallLimit_ && base != 0) {
         const SmallPosition small = packSmall(position, aiPlayer, smallLines_);
-        return searchSmall(small, depth, alpha, beta);
+        return searchSmall<kTable>(small, depth, alpha, beta);
     }
 
     // The value of the board for mover without the chains counter. Table values are kept

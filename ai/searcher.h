@@ -113,11 +113,15 @@ class Searcher {
     template <bool kTable>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
     // searchNode() for a packed position: the same moves in the same order, counted alike,
-    // with the same result and span. It neither consults nor fills the table.
+    // with the same result, and with kSpans the same span. It neither consults nor fills the
+    // table. The other two are its nodes with one and two lines left.
+    template <bool kSpans>
     std::int32_t searchSmall(const SmallPosition& position, std::int32_t depth, std::int32_t alpha,
                              std::int32_t beta);
+    template <bool kSpans>
     std::int32_t searchLastLine(const SmallPosition& position, std::int32_t alpha,
                                 std::int32_t beta);
+    template <bool kSpans>
     std::int32_t searchTwoLines(const SmallPosition& position, std::int32_t depth,
                                 std::int32_t alpha, std::int32_t beta);
     bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,

@@ -8,12 +8,14 @@
 namespace lattix {
 
 // A node with one line left, at depth 1 or more: its one move is a leaf on the full board.
+template <bool kSpans>
 inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std::int32_t alpha,
                                              std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     if (budget().load(std::memory_order_relaxed) == 0) {
         ++leafCount;
-        span_ = kCut;
+        if constexpr (kSpans)
+            span_ = kCut;
         return sign * (position.lead * 100 + position.chains);
     }
     const SmallLines& lines = smallLines_;
@@ -24,19 +26,22 @@ inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std:
     const std::int32_t won = (a == 3) + (b == 3);
     ++nodeCount;
     ++leafCount;
-    span_ = 1;
+    if constexpr (kSpans)
+        span_ = 1;
     const std::int32_t v = sign * (position.lead * 100 + chains) + 100 * won;
     return v >= beta ? beta : std::max(alpha, v);
 }
 
 // A node with two lines left, at depth 1 or more. The quicksort of two puts the second first
 // only when its key is smaller; the reply to either move is a node with one line left.
+template <bool kSpans>
 std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_t depth,
                                       std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     if (budget().load(std::memory_order_relaxed) == 0) {
         ++leafCount;
-        span_ = kCut;
+        if constexpr (kSpans)
+            span_ = kCut;
         return sign * (position.lead * 100 + position.chains);
     }
     const SmallLines& lines = smallLines_;
@@ -62,29 +67,34 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
         } else {
             std::int32_t won = 0;
             const SmallPosition next = position.after(lines, slot, won);
-            v = won > 0 ? searchLastLine(next, alpha, beta) : -searchLastLine(next, -beta, -alpha);
+            v = won > 0 ? searchLastLine<kSpans>(next, alpha, beta)
+                        : -searchLastLine<kSpans>(next, -beta, -alpha);
             span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
         }
         if (v >= beta) {
-            span_ = span;
+            if constexpr (kSpans)
+                span_ = span;
             return beta;
         }
         alpha = std::max(alpha, v);
     }
-    span_ = span;
+    if constexpr (kSpans)
+        span_ = span;
     return alpha;
 }
 
 // Step for step the search of searchNode() without the table: the same leaves, the same
 // order of moves (the free lines packed with their slots instead of their indices), the same
 // counters. A node is copied, changed and handed down instead of played and taken back.
+template <bool kSpans>
 std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t depth,
                                    std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     const std::int32_t n = position.count;
     if (depth == 0 || n == 0 || budget().load(std::memory_order_relaxed) == 0) {
         ++leafCount;
-        span_ = n == 0 ? 0 : kCut;
+        if constexpr (kSpans)
+            span_ = n == 0 ? 0 : kCut;
         return sign * (position.lead * 100 + position.chains);
     }
 
@@ -111,13 +121,14 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         // A capture keeps the move, at the same depth and window.
         std::int32_t v = 0;
         if (next.count == 1)
-            v = won > 0 ? searchLastLine(next, alpha, beta) : -searchLastLine(next, -beta, -alpha);
+            v = won > 0 ? searchLastLine<kSpans>(next, alpha, beta)
+                        : -searchLastLine<kSpans>(next, -beta, -alpha);
         else if (next.count == 2)
-            v = won > 0 ? searchTwoLines(next, depth, alpha, beta)
-                        : -searchTwoLines(next, depth - 1, -beta, -alpha);
+            v = won > 0 ? searchTwoLines<kSpans>(next, depth, alpha, beta)
+                        : -searchTwoLines<kSpans>(next, depth - 1, -beta, -alpha);
         else
-            v = won > 0 ? searchSmall(next, depth, alpha, beta)
-                        : -searchSmall(next, depth - 1, -beta, -alpha);
+            v = won > 0 ? searchSmall<kSpans>(next, depth, alpha, beta)
+                        : -searchSmall<kSpans>(next, depth - 1, -beta, -alpha);
         span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
         return v;
     };
@@ -147,7 +158,8 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         }
         const std::int32_t v = valueOf(MoveOrder::pack(twice != 0 ? 0 : 1, slot));
         if (v >= beta) {
-            span_ = span;
+            if constexpr (kSpans)
+                span_ = span;
             return beta;
         }
         alpha = std::max(alpha, v);
@@ -171,13 +183,20 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     for (std::int32_t k = firstTried != 0 ? 1 : 0; k < n; ++k) {
         const std::int32_t v = valueOf(order.next());
         if (v >= beta) {
-            span_ = span;
+            if constexpr (kSpans)
+                span_ = span;
             return beta;
         }
         alpha = std::max(alpha, v);
     }
-    span_ = span;
+    if constexpr (kSpans)
+        span_ = span;
     return alpha;
 }
+
+template std::int32_t Searcher::searchSmall<true>(const SmallPosition&, std::int32_t, std::int32_t,
+                                                  std::int32_t);
+template std::int32_t Searcher::searchSmall<false>(const SmallPosition&, std::int32_t, std::int32_t,
+                                                   std::int32_t);
 
 } // namespace lattix
