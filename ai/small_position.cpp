@@ -4,57 +4,47 @@
 
 namespace lattix {
 
-namespace {
-
-constexpr std::int32_t kFieldBits = SmallLines::kFieldBits;
-constexpr std::int32_t kUntouchedShift = SmallLines::kUntouchedShift;
-
-std::uint64_t stepAt(std::int32_t shift) {
-    return shift == kUntouchedShift ? 0 : std::uint64_t(1) << shift;
-}
-
-} // namespace
-
 SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& lines) {
+    constexpr std::int32_t kUntouchedField = SmallLines::kUntouchedShift / SmallLines::kFieldBits;
     const std::span<const std::uint16_t> free = board.freeIndices();
     const std::int32_t n = std::int32_t(free.size());
     assert(n <= SmallLines::kMaxLines && board.playerCount() == 2);
+    assert(board.quadCount() < std::int32_t(lines.fieldOfQuad.size()));
 
-    // The board's quads that have fields so far, in field order, and the way back.
+    // The board's quads that have fields so far, in field order. The absent quad, whose side
+    // count stays 0, has the untouched field.
     std::array<std::int32_t, 2 * SmallLines::kMaxLines> quads;
     std::int32_t quadCount = 0;
     std::uint64_t sides = 0;
     std::int32_t chains = 0;
-    assert(board.quadCount() <= std::int32_t(lines.fieldOfQuad.size()));
-    auto shiftOf = [&](std::int32_t quad) {
-        if (quad == board.quadCount())
-            return kUntouchedShift;
-        std::int8_t& field = lines.fieldOfQuad[quad];
-        if (field < 0) {
-            field = std::int8_t(quadCount);
-            quads[quadCount++] = quad;
-            sides |= std::uint64_t(board.sidesOf(quad)) << field * kFieldBits;
-            chains += board.sidesOf(quad) == 2;
-        }
-        return field * kFieldBits;
-    };
-
-    SmallPosition position{};
+    lines.fieldOfQuad[board.quadCount()] = kUntouchedField;
     lines.quadLines = {};
+    SmallPosition position{};
     for (std::int32_t k = 0; k < n; ++k) {
-        const std::array<std::uint16_t, 2>& around = board.quadsOf(free[k]);
-        const std::int32_t first = shiftOf(around[0]);
-        const std::int32_t second = shiftOf(around[1]);
-        lines.firstShift[k] = std::uint8_t(first);
-        lines.secondShift[k] = std::uint8_t(second);
-        lines.step[k] = stepAt(first) | stepAt(second);
-        for (const std::int32_t shift : {first, second})
-            if (shift != kUntouchedShift)
-                lines.quadLines[shift / kFieldBits] |= std::uint16_t(1 << k);
+        std::uint64_t step = 0;
+        std::int32_t shifts[2];
+        for (int end = 0; end < 2; ++end) {
+            const std::int32_t quad = board.quadsOf(free[k])[end];
+            std::int8_t& field = lines.fieldOfQuad[quad];
+            const bool added = field < 0;
+            quads[quadCount] = quad;
+            field = added ? std::int8_t(quadCount) : field;
+            quadCount += added;
+            chains += added && board.sidesOf(quad) == 2;
+            shifts[end] = field * SmallLines::kFieldBits;
+            sides |= std::uint64_t(board.sidesOf(quad)) << shifts[end];
+            step |= std::uint64_t(field != kUntouchedField) << shifts[end];
+            lines.quadLines[field] |= std::uint16_t(1 << k);
+        }
+        lines.firstShift[k] = std::uint8_t(shifts[0]);
+        lines.secondShift[k] = std::uint8_t(shifts[1]);
+        lines.step[k] = step;
         position.free |= std::uint64_t(k) << 4 * k;
     }
     for (std::int32_t field = 0; field < quadCount; ++field)
         lines.fieldOfQuad[quads[field]] = -1;
+    lines.fieldOfQuad[board.quadCount()] = -1;
+
     position.sides = sides;
     position.count = n;
     position.undrawn = std::uint16_t((1 << n) - 1);

@@ -25,11 +25,12 @@ struct SmallLines {
     std::array<std::uint64_t, kMaxLines> step;
     std::array<std::uint8_t, kMaxLines> firstShift; // of the line's quads' fields
     std::array<std::uint8_t, kMaxLines> secondShift;
-    // Per field the lines around its quad, one bit each.
-    std::array<std::uint16_t, 2 * kMaxLines> quadLines;
-    // packSmall()'s way from a quad of the board (26 × 26 dots at most) to its field while it
-    // packs; −1 for every quad in between.
-    std::array<std::int8_t, 25 * 25> fieldOfQuad;
+    // Per field the lines around its quad, one bit each (for the untouched field: nothing
+    // that is read).
+    std::array<std::uint16_t, 2 * kMaxLines + 1> quadLines;
+    // packSmall()'s way from a quad of the board (26 × 26 dots at most, and the absent quad
+    // after the last) to its field while it packs; −1 for every quad in between.
+    std::array<std::int8_t, 25 * 25 + 1> fieldOfQuad;
 
     SmallLines() { fieldOfQuad.fill(-1); }
 
