@@ -33,7 +33,7 @@ SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& l
             chains += added && board.sidesOf(quad) == 2;
             shifts[end] = field * SmallLines::kFieldBits;
             sides |= std::uint64_t(board.sidesOf(quad)) << shifts[end];
-            step |= std::uint64_t(field != kUntouchedField) << shifts[end];
+            step |= std::uint64_t(quad != board.quadCount()) << shifts[end];
             lines.quadLines[field] |= std::uint16_t(1 << k);
         }
         lines.firstShift[k] = std::uint8_t(shifts[0]);

@@ -18,16 +18,18 @@ namespace lattix {
 // line on the edge of the board has one quad: its second field is the last one, which no
 // step touches and so stays 0.
 struct SmallLines {
-    static constexpr std::int32_t kMaxLines = 15; // 30 quads and the untouched field
+    // Lines numbered in 4 bits. Their 32 ends fill the 32 fields only when every line has two
+    // quads; a line on the edge leaves the last field free, and the untouched field is that.
+    static constexpr std::int32_t kMaxLines = 16;
     static constexpr std::int32_t kFieldBits = 2;
-    static constexpr std::int32_t kUntouchedShift = 2 * kMaxLines * kFieldBits;
+    static constexpr std::int32_t kUntouchedShift = 62;
 
     std::array<std::uint64_t, kMaxLines> step;
     std::array<std::uint8_t, kMaxLines> firstShift; // of the line's quads' fields
     std::array<std::uint8_t, kMaxLines> secondShift;
-    // Per field the lines around its quad, one bit each (for the untouched field: nothing
+    // Per field the lines around its quad, one bit each (for the untouched field, nothing
     // that is read).
-    std::array<std::uint16_t, 2 * kMaxLines + 1> quadLines;
+    std::array<std::uint16_t, 2 * kMaxLines> quadLines;
     // packSmall()'s way from a quad of the board (26 × 26 dots at most, and the absent quad
     // after the last) to its field while it packs; −1 for every quad in between.
     std::array<std::int8_t, 25 * 25 + 1> fieldOfQuad;
@@ -83,7 +85,8 @@ struct SmallPosition {
         const std::int32_t b = lines.secondSides(sides, line);
         won = (a == 3) + (b == 3);
         SmallPosition next;
-        // A field at 3 goes to 0: 1 added, 4 taken away.
+        // A field at 3 goes to 0: 1 added, 4 taken away (for the last field, the carry out of
+        // the word and the 4 taken away both vanish).
         const std::uint64_t step = lines.step[line];
         next.sides = sides + step - ((step & SmallLines::openFields(sides)) << 2);
         next.free = freeWithout(slot);

@@ -87,9 +87,9 @@ TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
     }
 }
 
-// Fifteen lines around thirty quads: the most fields a packed position needs, each on its
-// own.
-TEST(SmallPositionTest, FifteenLinesAroundThirtyQuadsKeepTheirFieldsApart) {
+// Sixteen lines around thirty-two quads: every field of a packed position in use, each
+// quad on its own.
+TEST(SmallPositionTest, SixteenLinesAroundThirtyTwoQuadsKeepTheirFieldsApart) {
     Board board(8);
     // Vertical inner lines in every other column: two quads each, none shared. Every other
     // line is drawn, so that each quad has three sides.
@@ -103,13 +103,23 @@ TEST(SmallPositionTest, FifteenLinesAroundThirtyQuadsKeepTheirFieldsApart) {
         if (std::find(keep.begin(), keep.end(), line) == keep.end())
             board.play(line);
     SmallLines lines;
-    const SmallPosition packed = packSmall(board, 0, lines);
+    SmallPosition packed = packSmall(board, 0, lines);
     const std::vector<std::int32_t> original(board.freeIndices().begin(),
                                              board.freeIndices().end());
     expectSameAsBoard(board, packed, lines, original, 0);
     for (std::int32_t slot = 0; slot < packed.count; ++slot) {
         EXPECT_EQ(lines.firstSides(packed.sides, packed.lineAt(slot)), 3);
         EXPECT_EQ(lines.secondSides(packed.sides, packed.lineAt(slot)), 3);
+    }
+    // Each line closes its two quads, the last field's among them, and the others stay open.
+    while (packed.count > 0) {
+        const std::int32_t slot = packed.count - 1;
+        const std::int32_t line = original[packed.lineAt(slot)];
+        std::int32_t won = 0;
+        packed = packed.after(lines, slot, won);
+        board.play(line);
+        EXPECT_EQ(won, 2);
+        expectSameAsBoard(board, packed, lines, original, 0);
     }
 }
 
