@@ -91,10 +91,13 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
                                    std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     const std::int32_t n = position.count;
-    if (depth == 0 || n == 0 || budget().load(std::memory_order_relaxed) == 0) {
+    // Packed nodes are inner nodes, a line or more left and a ply or more to go: searchNode()
+    // packs only those, and a reply that would be a leaf is worked out in place.
+    assert(depth >= 1 && n >= 1);
+    if (budget().load(std::memory_order_relaxed) == 0) {
         ++leafCount;
         if constexpr (kSpans)
-            span_ = n == 0 ? 0 : kCut;
+            span_ = kCut;
         return sign * (position.lead * 100 + position.chains);
     }
 
