@@ -9,15 +9,15 @@ namespace lattix {
 
 namespace {
 
-// A node at depth 1 with no quad to capture is searched again rather than looked up: its
-// replies are leaves worked out in place, cheaper than a trip to the table's memory. With
-// quads to capture, every order of the captures would be searched at that same depth.
-// Positions with this many undrawn lines or fewer are searched packed. Without the table
-// that is always cheaper; with it, only for the last few lines, where looking positions up
-// saves less than it costs (measured on the solve of the 4 × 4 opening).
+// Positions below the root with this many undrawn lines or fewer are searched packed.
+// Without the table that is always cheaper; with it, only for the last few lines, where
+// looking positions up saves less than it costs (measured on the solve of the 4 × 4 opening).
 constexpr std::int32_t kSmallWithoutTable = SmallLines::kMaxLines;
 constexpr std::int32_t kSmallWithTable = 4;
 
+// A node at depth 1 with no quad to capture is searched again rather than looked up: its
+// replies are leaves worked out in place, cheaper than a trip to the table's memory. With
+// quads to capture, every order of the captures would be searched at that same depth.
 bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
     return depth >= 2 || openQuads > 0;
 }
