@@ -83,9 +83,9 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
     return alpha;
 }
 
-// Step for step the search of searchNode() without the table: the same leaves, the same
-// order of moves (the free lines packed with their slots instead of their indices), the same
-// counters. A node is copied, changed and handed down instead of played and taken back.
+// Step for step the search of searchNode(), never asking the table: the same leaves, the
+// same order of moves (the free lines packed with their slots instead of their indices), the
+// same counters. A node is copied, changed and handed down instead of played and taken back.
 template <bool kSpans>
 std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t depth,
                                    std::int32_t alpha, std::int32_t beta) {
