@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -118,14 +119,13 @@ class MoveOrder {
     std::int32_t nextInRanges() {
         for (;;) {
             Range& range = ranges_[top_];
-            std::int32_t smallest = 0;
-            while (range.counts[smallest] == 0)
-                ++smallest;
+            const std::int32_t smallest = std::countr_zero(range.present);
             const std::int32_t first = entries_[lo_];
             if (category(first) == smallest) {
                 --range.counts[smallest];
-                if (++lo_ > range.hi)
-                    --top_;
+                range.present &= ~(std::uint32_t(range.counts[smallest] == 0) << smallest);
+                ++lo_;
+                top_ -= lo_ > range.hi; // the range is used up
                 return first;
             }
             partition(range);
@@ -152,6 +152,7 @@ class MoveOrder {
     struct Range {
         std::int32_t hi; // the range runs from the first line not yet handed out to hi
         std::array<std::int16_t, 6> counts;
+        std::uint32_t present; // bit c set while counts[c] is not 0
     };
 
     // Categories 1 to 5 are counted in fields of one register, category 0 is the rest: no
@@ -163,6 +164,9 @@ class MoveOrder {
             rest -= range.counts[c];
         }
         range.counts[0] = std::int16_t(rest);
+        range.present = 0;
+        for (int c = 0; c < 6; ++c)
+            range.present |= std::uint32_t(range.counts[c] != 0) << c;
     }
 
     // The quicksort's partition of the leftmost range, whose pivot is not its smallest key.
@@ -184,11 +188,13 @@ class MoveOrder {
 
         Range& left = ranges_[++top_];
         left.hi = i - 2;
-        left.counts = {};
-        for (std::int32_t c = 0; c < category(pivot); ++c) {
-            left.counts[c] = range.counts[c];
-            range.counts[c] = 0;
+        for (std::int32_t c = 0; c < 6; ++c) {
+            const bool below = c < category(pivot);
+            left.counts[c] = below ? range.counts[c] : std::int16_t(0);
+            range.counts[c] = below ? std::int16_t(0) : range.counts[c];
         }
+        left.present = range.present & ((1u << category(pivot)) - 1);
+        range.present &= ~left.present;
     }
 
     std::int32_t* entries_;
