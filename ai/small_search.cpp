@@ -141,12 +141,14 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     // slot 0 if that holds one, else in the last slot that does. It is tried before the
     // other lines are looked at.
     std::int32_t firstTried = 0; // the slot of the line tried first, plus 1
+    std::int32_t captures = 0;
     if (std::uint64_t open = SmallLines::openFields(position.sides)) {
         std::uint32_t once = 0;
         std::uint32_t twice = 0;
         do {
             const std::uint32_t side =
                 lines.quadLines[std::countr_zero(open) / SmallLines::kFieldBits] & position.undrawn;
+            captures += (once & side) == 0;
             twice |= once & side;
             once |= side;
             open &= open - 1;
@@ -169,6 +171,24 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         firstTried = slot + 1;
     }
 
+    // At depth 1 the moves after the captures, which come first in the order, are leaves
+    // worth at most two more than the board as it stands (the chains counter rises by two at
+    // most). Once alpha is there, they cannot change the result, and are only counted.
+    const bool leavesLast = depth == 1 && n > 1;
+    const std::int32_t quietMost = lead + sign * position.chains + 2;
+    auto countQuiet = [&](std::int32_t tried) {
+        nodeCount += n - tried;
+        leafCount += n - tried;
+        span = kCut;
+    };
+    const std::int32_t tried = firstTried != 0 ? 1 : 0;
+    if (leavesLast && captures == tried && alpha >= quietMost) {
+        countQuiet(tried);
+        if constexpr (kSpans)
+            span_ = span;
+        return alpha;
+    }
+
     std::int32_t entries[SmallLines::kMaxLines];
     MoveOrder::Summary summary;
     for (std::int32_t slot = 0; slot < n; ++slot) {
@@ -183,7 +203,11 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         [[maybe_unused]] const std::int32_t again = MoveOrder::line(order.next());
         assert(again == firstTried - 1);
     }
-    for (std::int32_t k = firstTried != 0 ? 1 : 0; k < n; ++k) {
+    for (std::int32_t k = tried; k < n; ++k) {
+        if (leavesLast && k == captures && alpha >= quietMost) {
+            countQuiet(k);
+            break;
+        }
         const std::int32_t v = valueOf(order.next());
         if (v >= beta) {
             if constexpr (kSpans)
