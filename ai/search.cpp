@@ -169,6 +169,17 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         const std::int32_t entry = order.next();
         const std::int32_t move = MoveOrder::line(entry);
         const bool capture = MoveOrder::category(entry) < 2;
+        if (depth == 1 && !capture && n > 1 && base != 0 &&
+            alpha >= lead + sign * position.chainCount() + 2) {
+            // The captures, which come first in the order, are done; the moves left are
+            // leaves worth at most two more than the board (the chains counter rises by two at
+            // most), so with alpha there they cannot change the result and are only counted.
+            nodeCount += n - k;
+            leafCount += n - k;
+            if constexpr (kTable)
+                span = kCut;
+            break;
+        }
         if (kTable && depth == 1 && !capture && n > 1 && base != 0) {
             // Every capture comes first in the order, so all moves left are leaves at depth 0
             // like this one. Only the best of them counts for the result of an inner node: it
