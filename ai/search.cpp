@@ -172,8 +172,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         if (depth == 1 && !capture && n > 1 && base != 0 &&
             alpha >= lead + sign * position.chainCount() + 2) {
             // The captures, which come first in the order, are done; the moves left are
-            // leaves worth at most two more than the board (the chains counter rises by two at
-            // most), so with alpha there they cannot change the result and are only counted.
+            // leaves worth at most two more than the board (a line moves the chains counter by
+            // two at most), so with alpha there they cannot change the result and are only
+            // counted.
             nodeCount += n - k;
             leafCount += n - k;
             if constexpr (kTable)

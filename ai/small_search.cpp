@@ -172,8 +172,8 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     }
 
     // At depth 1 the moves after the captures, which come first in the order, are leaves
-    // worth at most two more than the board as it stands (the chains counter rises by two at
-    // most). Once alpha is there, they cannot change the result, and are only counted.
+    // worth at most two more than the board as it stands (a line moves the chains counter by
+    // two at most). Once alpha is there, they cannot change the result and are only counted.
     const bool leavesLast = depth == 1 && n > 1;
     const std::int32_t quietMost = lead + sign * position.chains + 2;
     auto countQuiet = [&](std::int32_t tried) {
