@@ -53,6 +53,11 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
     const std::int32_t categories[2] = {categoryAt(0), categoryAt(1)};
     const std::int32_t first = categories[1] < categories[0] ? 1 : 0;
     std::int32_t span = 1;
+    auto result = [&](std::int32_t value) {
+        if constexpr (kSpans)
+            span_ = span;
+        return value;
+    };
     for (const std::int32_t slot : {first, 1 - first}) {
         ++nodeCount;
         std::int32_t v = 0;
@@ -71,16 +76,11 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
                         : -searchLastLine<kSpans>(next, -beta, -alpha);
             span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
         }
-        if (v >= beta) {
-            if constexpr (kSpans)
-                span_ = span;
-            return beta;
-        }
+        if (v >= beta)
+            return result(beta);
         alpha = std::max(alpha, v);
     }
-    if constexpr (kSpans)
-        span_ = span;
-    return alpha;
+    return result(alpha);
 }
 
 // Step for step the search of searchNode(), never asking the table: the same leaves, the
@@ -104,6 +104,11 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     const SmallLines& lines = smallLines_;
     const std::int32_t lead = sign * position.lead * 100;
     std::int32_t span = 1; // an inner node needs depth 1 at least
+    auto result = [&](std::int32_t value) {
+        if constexpr (kSpans)
+            span_ = span;
+        return value;
+    };
     // The value of the move of a packed entry for the side to move.
     auto valueOf = [&](std::int32_t entry) __attribute__((always_inline)) {
         const std::int32_t slot = MoveOrder::line(entry);
@@ -162,11 +167,8 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             } while (best != 0);
         }
         const std::int32_t v = valueOf(MoveOrder::pack(twice != 0 ? 0 : 1, slot));
-        if (v >= beta) {
-            if constexpr (kSpans)
-                span_ = span;
-            return beta;
-        }
+        if (v >= beta)
+            return result(beta);
         alpha = std::max(alpha, v);
         firstTried = slot + 1;
     }
@@ -184,9 +186,7 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     const std::int32_t tried = firstTried != 0 ? 1 : 0;
     if (leavesLast && captures == tried && alpha >= quietMost) {
         countQuiet(tried);
-        if constexpr (kSpans)
-            span_ = span;
-        return alpha;
+        return result(alpha);
     }
 
     std::int32_t entries[SmallLines::kMaxLines];
@@ -209,16 +209,11 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             break;
         }
         const std::int32_t v = valueOf(order.next());
-        if (v >= beta) {
-            if constexpr (kSpans)
-                span_ = span;
-            return beta;
-        }
+        if (v >= beta)
+            return result(beta);
         alpha = std::max(alpha, v);
     }
-    if constexpr (kSpans)
-        span_ = span;
-    return alpha;
+    return result(alpha);
 }
 
 template std::int32_t Searcher::searchSmall<true>(const SmallPosition&, std::int32_t, std::int32_t,
