@@ -64,7 +64,7 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
             continue;
         ++nodeCount;
         ++leafCount;
-        best = std::max(best, sign * ((a == 1) + (b == 1) - (a == 2) - (b == 2)));
+        best = std::max(best, sign * chainsChange(a, b));
         if (best == 2 || base + best >= beta)
             break;
     }
@@ -201,8 +201,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             std::int32_t a = 0;
             std::int32_t b = 0;
             position.neighbourSides(move, a, b);
-            const std::int32_t chains =
-                position.chainCount() + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+            const std::int32_t chains = position.chainCount() + chainsChange(a, b);
             const std::int32_t won = (a == 3) + (b == 3);
             ++leafCount;
             lastValue = lead + sign * chains + 100 * won;

@@ -114,10 +114,12 @@ class Searcher {
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
     // searchNode() for a packed position: the same moves in the same order, counted alike,
     // with the same result, and with kSpans the same span. It neither consults nor fills the
-    // table. The other two are its nodes with one and two lines left.
+    // table. The others are its leaves after the stop and its nodes with one and two lines
+    // left.
     template <bool kSpans>
     std::int32_t searchSmall(const SmallPosition& position, std::int32_t depth, std::int32_t alpha,
                              std::int32_t beta);
+    template <bool kSpans> std::int32_t stoppedLeaf(const SmallPosition& position);
     template <bool kSpans>
     std::int32_t searchLastLine(const SmallPosition& position, std::int32_t alpha,
                                 std::int32_t beta);

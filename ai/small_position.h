@@ -49,6 +49,12 @@ struct SmallLines {
     }
 };
 
+// How drawing a line changes the number of quads with exactly two sides drawn, given the
+// sides its two quads have before (an absent quad has none).
+constexpr std::int32_t chainsChange(std::int32_t a, std::int32_t b) {
+    return (a == 1) + (b == 1) - (a == 2) - (b == 2);
+}
+
 // One node of such a position. The lines are numbered 0 .. count − 1 as they stood in the
 // board's free order when the position was packed; free lists them, 4 bits each, in the
 // order that the board's swap-removal would have left them by now.
@@ -60,6 +66,9 @@ struct SmallPosition {
     std::int32_t lead;     // quads of the computer's side minus those of the other
     std::uint16_t undrawn; // one bit per line
     bool aiToMove;
+
+    // The position's value for the side to move, as Searcher::evaluate() gives it.
+    std::int32_t value() const { return (aiToMove ? 1 : -1) * (lead * 100 + chains); }
 
     std::int32_t lineAt(std::int32_t slot) const { return std::int32_t(free >> 4 * slot & 15); }
     // The slot of an undrawn line: the lowest 4-bit field of free that equals it. (Fields at
@@ -91,7 +100,7 @@ struct SmallPosition {
         next.sides = sides + step - ((step & SmallLines::openFields(sides)) << 2);
         next.free = freeWithout(slot);
         next.count = count - 1;
-        next.chains = chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+        next.chains = chains + chainsChange(a, b);
         next.lead = lead + (aiToMove ? won : -won);
         next.undrawn = std::uint16_t(undrawn & ~(1u << line));
         next.aiToMove = won > 0 ? aiToMove : !aiToMove;

@@ -7,22 +7,27 @@
 
 namespace lattix {
 
+// A packed node that the stop has made a leaf.
+template <bool kSpans>
+[[gnu::cold]] std::int32_t Searcher::stoppedLeaf(const SmallPosition& position) {
+    ++leafCount;
+    if constexpr (kSpans)
+        span_ = kCut;
+    return position.value();
+}
+
 // A node with one line left, at depth 1 or more: its one move is a leaf on the full board.
 template <bool kSpans>
 inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std::int32_t alpha,
                                              std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
-    if (budget().load(std::memory_order_relaxed) == 0) {
-        ++leafCount;
-        if constexpr (kSpans)
-            span_ = kCut;
-        return sign * (position.lead * 100 + position.chains);
-    }
+    if (budget().load(std::memory_order_relaxed) == 0)
+        return stoppedLeaf<kSpans>(position);
     const SmallLines& lines = smallLines_;
     const std::int32_t line = position.lineAt(0);
     const std::int32_t a = lines.firstSides(position.sides, line);
     const std::int32_t b = lines.secondSides(position.sides, line);
-    const std::int32_t chains = position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+    const std::int32_t chains = position.chains + chainsChange(a, b);
     const std::int32_t won = (a == 3) + (b == 3);
     ++nodeCount;
     ++leafCount;
@@ -38,12 +43,8 @@ template <bool kSpans>
 std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_t depth,
                                       std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
-    if (budget().load(std::memory_order_relaxed) == 0) {
-        ++leafCount;
-        if constexpr (kSpans)
-            span_ = kCut;
-        return sign * (position.lead * 100 + position.chains);
-    }
+    if (budget().load(std::memory_order_relaxed) == 0)
+        return stoppedLeaf<kSpans>(position);
     const SmallLines& lines = smallLines_;
     auto categoryAt = [&](std::int32_t slot) {
         const std::int32_t line = position.lineAt(slot);
@@ -67,8 +68,7 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
             const std::int32_t b = lines.secondSides(position.sides, line);
             ++leafCount;
             span = kCut;
-            v = sign *
-                (position.lead * 100 + position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2));
+            v = sign * (position.lead * 100 + position.chains + chainsChange(a, b));
         } else {
             std::int32_t won = 0;
             const SmallPosition next = position.after(lines, slot, won);
@@ -94,12 +94,8 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     // Packed nodes are inner nodes, a line or more left and a ply or more to go: searchNode()
     // packs only those, and a reply that would be a leaf is worked out in place.
     assert(depth >= 1 && n >= 1);
-    if (budget().load(std::memory_order_relaxed) == 0) {
-        ++leafCount;
-        if constexpr (kSpans)
-            span_ = kCut;
-        return sign * (position.lead * 100 + position.chains);
-    }
+    if (budget().load(std::memory_order_relaxed) == 0)
+        return stoppedLeaf<kSpans>(position);
 
     const SmallLines& lines = smallLines_;
     const std::int32_t lead = sign * position.lead * 100;
@@ -118,7 +114,7 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             // A leaf: the board after the move, worked out without making it.
             const std::int32_t a = lines.firstSides(position.sides, line);
             const std::int32_t b = lines.secondSides(position.sides, line);
-            const std::int32_t chains = position.chains + (a == 1) + (b == 1) - (a == 2) - (b == 2);
+            const std::int32_t chains = position.chains + chainsChange(a, b);
             const std::int32_t won = (a == 3) + (b == 3);
             ++leafCount;
             span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
