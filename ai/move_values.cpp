@@ -1,0 +1,92 @@
+#include "ai/move_values.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "ai/ordering.h"
+
+namespace lattix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int32_t millisecondsSince(Clock::time_point start) {
+    return std::int32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Takes the move back however its search ends.
+class PlayedMove {
+  public:
+    PlayedMove(Board& board, std::int32_t line) : board_(board) { board_.play(line); }
+    ~PlayedMove() { board_.undo(); }
+    PlayedMove(const PlayedMove&) = delete;
+    PlayedMove& operator=(const PlayedMove&) = delete;
+
+  private:
+    Board& board_;
+};
+
+} // namespace
+
+std::int32_t MoveValues::bestCount() const {
+    if (moves.empty() || !moves.front().known)
+        return 0;
+    const std::int32_t best = moves.front().value;
+    return std::int32_t(std::count_if(moves.begin(), moves.end(), [&](const MoveValue& move) {
+        return move.known && move.value == best;
+    }));
+}
+
+// think() on the position after each move: its deepest iteration searches that position
+// with the whole window, and it keeps the search under a time limit of its own.
+MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs) {
+    const Clock::time_point start = Clock::now();
+    Board& board = *searcher.board;
+    const std::int32_t mover = board.current();
+
+    std::vector<std::int32_t> order(board.freeCount());
+    orderedMoves(board, order.data(), std::int32_t(order.size()));
+
+    MoveValues result;
+    result.depth = depth;
+    for (const std::int32_t line : order) {
+        MoveValue move{line, 0, false};
+        const PlayedMove played(board, line);
+        const bool capture = board.current() == mover;
+        const std::int32_t replyDepth = capture ? depth : depth - 1;
+        std::optional<std::int32_t> reply;
+        if (replyDepth <= 0 || board.freeCount() == 0) {
+            // A leaf of the search: the board's value, with nothing to search.
+            reply = searcher.evaluate();
+            ++result.leafCount;
+        } else {
+            const std::int32_t left = timeMs - millisecondsSince(start);
+            searcher.think(replyDepth, std::max(left, 0), [&](const Iteration& iteration) {
+                if (iteration.depth == replyDepth)
+                    reply = iteration.value;
+            });
+            result.leafCount += searcher.leafCount;
+            result.nodeCount += searcher.nodeCount;
+        }
+        ++result.nodeCount; // the move itself, as the search counts it
+        if (reply) {
+            move.value = capture ? *reply : -*reply;
+            move.known = true;
+        }
+        result.moves.push_back(move);
+    }
+    // Stable: among equal values the search keeps the first it tried.
+    std::stable_sort(result.moves.begin(), result.moves.end(),
+                     [](const MoveValue& a, const MoveValue& b) {
+                         if (a.known != b.known)
+                             return a.known;
+                         return a.known && a.value > b.value;
+                     });
+    result.elapsed = millisecondsSince(start);
+    return result;
+}
+
+} // namespace lattix

@@ -1,0 +1,163 @@
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/move_values.h"
+#include "ai/searcher.h"
+#include "board/board.h"
+#include "tests/tools/random_positions.h"
+#include "tools/reference/reference_engine.h"
+
+namespace lattix::test {
+namespace {
+
+constexpr std::int32_t kLongTime = 600'000;
+
+// The value of one root move by the plain transcription: the position after it searched to
+// the reply's depth with the whole window, negated when the other side replies.
+std::int32_t referenceValue(std::int32_t size, const std::vector<std::int32_t>& moves,
+                            std::int32_t aiPlayer, std::int32_t line, std::int32_t depth) {
+    reference::Board board(size);
+    for (const std::int32_t played : moves)
+        board.play(played);
+    const std::int32_t mover = board.current();
+    board.play(line);
+    const bool capture = board.current() == mover;
+    reference::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = aiPlayer;
+    const std::int32_t replyDepth = capture ? depth : depth - 1;
+    std::int32_t reply = searcher.evaluate();
+    if (replyDepth > 0 && board.freeCount() > 0)
+        searcher.deepen(replyDepth, [&](const reference::Iteration& it) { reply = it.value; });
+    return capture ? reply : -reply;
+}
+
+struct RandomCase {
+    const char* name;
+    std::int32_t size;
+    std::int32_t deepest;
+    bool useTable;
+    friend void PrintTo(const RandomCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MoveValuesOnRandomPositions : public ::testing::TestWithParam<RandomCase> {};
+
+// Each value is what the plain transcription gives for that move; the first move is the one
+// that think() plays and its value is think()'s root value, at every depth tried.
+TEST_P(MoveValuesOnRandomPositions, MatchTheReferenceAndLeadWithThinksChoice) {
+    const RandomCase& c = GetParam();
+    std::mt19937 rng(std::uint32_t(c.size * 1000 + c.deepest));
+    const std::int32_t lines = 2 * c.size * (c.size - 1);
+    for (int trial = 0; trial < 12; ++trial) {
+        const std::vector<std::int32_t> moves =
+            trial::randomMoves(c.size, std::int32_t(rng() % std::uint32_t(lines)), rng);
+        const std::int32_t depth = 1 + std::int32_t(rng() % std::uint32_t(c.deepest));
+        Board board(c.size);
+        for (const std::int32_t line : moves)
+            board.play(line);
+        if (board.freeCount() == 0)
+            continue;
+        Searcher searcher;
+        searcher.board = &board;
+        searcher.aiPlayer = board.current();
+        searcher.useTable = c.useTable;
+        std::optional<std::int32_t> rootValue;
+        const std::int32_t chosen =
+            searcher.think(depth, kLongTime, [&](const Iteration& it) { rootValue = it.value; });
+        ASSERT_TRUE(rootValue);
+
+        const MoveValues values = valueEveryMove(searcher, depth, kLongTime);
+        ASSERT_EQ(std::int32_t(values.moves.size()), board.freeCount());
+        EXPECT_TRUE(values.complete());
+        EXPECT_EQ(board.history().size(), moves.size()) << "the board is left as it was";
+        const std::string where = "trial " + std::to_string(trial) + " depth " +
+                                  std::to_string(depth) + " after " + std::to_string(moves.size()) +
+                                  " moves";
+        EXPECT_EQ(values.moves.front().line, chosen) << where;
+        EXPECT_EQ(values.moves.front().value, *rootValue) << where;
+        for (std::size_t k = 0; k < values.moves.size(); ++k) {
+            const MoveValue& move = values.moves[k];
+            ASSERT_TRUE(move.known);
+            EXPECT_EQ(move.value,
+                      referenceValue(c.size, moves, searcher.aiPlayer, move.line, depth))
+                << where << " line " << move.line;
+            if (k > 0) {
+                EXPECT_LE(move.value, values.moves[k - 1].value) << "best first";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, MoveValuesOnRandomPositions,
+                         ::testing::Values(RandomCase{"ThreeDotsDeep", 3, 6, true},
+                                           RandomCase{"FourDots", 4, 4, true},
+                                           RandomCase{"FourDotsWithoutTable", 4, 4, false},
+                                           RandomCase{"FiveDots", 5, 3, true},
+                                           RandomCase{"SixDots", 6, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Equal values keep the order in which the search tries the moves: on the empty board of
+// 2 × 2 dots every line is worth the same, and the order of the four is the board's own.
+TEST(MoveValues, TiesKeepTheSearchOrder) {
+    Board board(2);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    const std::int32_t chosen = searcher.think(4, kLongTime);
+    const MoveValues values = valueEveryMove(searcher, 4, kLongTime);
+    ASSERT_EQ(values.moves.size(), 4u);
+    EXPECT_EQ(values.bestCount(), 4);
+    EXPECT_EQ(values.moves.front().line, chosen);
+    for (const MoveValue& move : values.moves)
+        EXPECT_EQ(move.value, -100) << "the first player loses the only quad";
+}
+
+TEST(MoveValues, NoTimeLeavesEveryMoveThatNeedsASearchUnknown) {
+    Board board(4);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    const MoveValues values = valueEveryMove(searcher, 3, -5);
+    ASSERT_EQ(values.moves.size(), 24u);
+    EXPECT_FALSE(values.complete());
+    EXPECT_EQ(values.bestCount(), 0);
+    for (const MoveValue& move : values.moves)
+        EXPECT_FALSE(move.known);
+    EXPECT_EQ(board.historyCount(), 0);
+}
+
+TEST(MoveValues, DepthOneIsTheBoardAfterEachMoveWithoutASearch) {
+    Board board(3);
+    board.play(0);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    const MoveValues values = valueEveryMove(searcher, 1, 0);
+    ASSERT_TRUE(values.complete());
+    for (const MoveValue& move : values.moves) {
+        board.play(move.line);
+        EXPECT_EQ(move.value, -searcher.evaluate()) << move.line;
+        board.undo();
+    }
+}
+
+TEST(MoveValues, AFullBoardHasNoMoves) {
+    Board board(2);
+    for (std::int32_t line = 0; line < 4; ++line)
+        board.play(line);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    const MoveValues values = valueEveryMove(searcher, 3, kLongTime);
+    EXPECT_TRUE(values.moves.empty());
+    EXPECT_TRUE(values.complete());
+    EXPECT_EQ(values.bestCount(), 0);
+}
+
+} // namespace
+} // namespace lattix::test
