@@ -29,6 +29,22 @@ class PlayedMove {
     Board& board_;
 };
 
+// A position after a root move, by what its value depends on: the drawn lines up to the
+// board's rotations and reflections (the key the table uses too), the side to move and the
+// scores. A move that leads to the mirror image of a position searched before gets its value.
+struct Reached {
+    std::uint64_t linesKey;
+    std::int32_t mover;
+    std::int32_t score0;
+    std::int32_t score1;
+    std::int32_t reply = 0; // the searched value, from mover's side
+
+    bool operator==(const Reached& other) const {
+        return linesKey == other.linesKey && mover == other.mover && score0 == other.score0 &&
+               score1 == other.score1;
+    }
+};
+
 } // namespace
 
 std::int32_t MoveValues::bestCount() const {
@@ -52,13 +68,18 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
 
     MoveValues result;
     result.depth = depth;
+    std::vector<Reached> reached; // the positions searched so far and their values
     for (const std::int32_t line : order) {
         MoveValue move{line, 0, false};
         const PlayedMove played(board, line);
         const bool capture = board.current() == mover;
         const std::int32_t replyDepth = capture ? depth : depth - 1;
+        const Reached position{board.linesKey(), board.current(), board.score(0), board.score(1)};
+        const auto same = std::find(reached.begin(), reached.end(), position);
         std::optional<std::int32_t> reply;
-        if (replyDepth <= 0 || board.freeCount() == 0) {
+        if (same != reached.end()) {
+            reply = same->reply;
+        } else if (replyDepth <= 0 || board.freeCount() == 0) {
             // A leaf of the search: the board's value, with nothing to search.
             reply = searcher.evaluate();
             ++result.leafCount;
@@ -72,6 +93,11 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
             result.nodeCount += searcher.nodeCount;
         }
         ++result.nodeCount; // the move itself, as the search counts it
+        if (reply && same == reached.end()) {
+            Reached searched = position;
+            searched.reply = *reply;
+            reached.push_back(searched);
+        }
         if (reply) {
             move.value = capture ? *reply : -*reply;
             move.known = true;

@@ -3,9 +3,16 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <initializer_list>
+#include <iostream>
+#include <new>
+#include <utility>
 
+#include "ai/move_values.h"
 #include "board/failure.h"
+#include "game/game_record.h"
+#include "tools/analyse_report.h"
 #include "tools/bench_positions.h"
 #include "tools/reference/reference_engine.h"
 
@@ -71,6 +78,18 @@ Parsed parseArguments(std::span<const std::string_view> args) {
             request.reference = true;
         } else if (arg == "--no-table") {
             request.useTable = false;
+        } else if (arg == "--moves") {
+            request.everyMove = true;
+        } else if (arg == "--solve") {
+            request.solve = true;
+        } else if (arg == "--json") {
+            request.json = true;
+        } else if (arg == "--game") {
+            if (k + 1 == args.size())
+                return failure("--game needs a record file, or - for standard input");
+            if (request.game)
+                return failure(join({"--game comes once, not again with ", quoted(args[k + 1])}));
+            request.game = std::string(args[++k]);
         } else if (arg == "--time") {
             if (k + 1 == args.size())
                 return failure("--time needs a number of milliseconds");
@@ -89,24 +108,50 @@ Parsed parseArguments(std::span<const std::string_view> args) {
         return failure("--reference goes with --bench");
     if (request.reference && !request.useTable)
         return failure("--reference has no table to turn off");
+    if (request.everyMove && request.solve)
+        return failure("--moves and --solve do not go together");
     if (request.bench) {
+        for (const auto& [given, option] : {std::pair{request.everyMove, "--moves"},
+                                            {request.solve, "--solve"},
+                                            {request.json, "--json"},
+                                            {request.game.has_value(), "--game"}})
+            if (given)
+                return failure(join({option, " does not go with --bench"}));
         if (!positional.empty())
             return failure(join({"--bench takes no position, not ", quoted(positional[0])}));
         return {request, {}};
     }
-    if (positional.size() < 2)
-        return failure("expected SIZE and DEPTH (see --help)");
 
-    const auto size = parseInteger(positional[0]);
-    if (!size || *size < kMinSize || *size > kMaxSize)
-        return failure(
-            join({"size ", quoted(positional[0]), " is not a number of dots from 2 to 26"}));
-    const auto depth = parseInteger(positional[1]);
-    if (!depth)
-        return failure(join({"depth ", quoted(positional[1]), " is not a number"}));
-    request.size = *size;
-    request.depth = *depth;
-    for (std::size_t k = 2; k < positional.size(); ++k)
+    // SIZE unless a game record gives the position, DEPTH unless the solve sets it.
+    const bool needsSize = !request.game;
+    const bool needsDepth = !request.solve;
+    const std::size_t needed = std::size_t(needsSize) + std::size_t(needsDepth);
+    if (positional.size() < needed)
+        return failure(join({"expected ", needsSize ? "SIZE" : "", needed == 2 ? " and " : "",
+                             needsDepth ? "DEPTH" : "", " (see --help)"}));
+    std::size_t next = 0;
+    if (needsSize) {
+        const auto size = parseInteger(positional[next]);
+        if (!size || *size < kMinSize || *size > kMaxSize)
+            return failure(
+                join({"size ", quoted(positional[next]), " is not a number of dots from 2 to 26"}));
+        request.size = *size;
+        ++next;
+    }
+    if (needsDepth) {
+        const auto depth = parseInteger(positional[next]);
+        if (!depth)
+            return failure(join({"depth ", quoted(positional[next]), " is not a number"}));
+        if (request.everyMove && *depth < 1)
+            return failure(join({"depth ", quoted(positional[next]),
+                                 " is below 1: --moves searches every move at least once"}));
+        request.depth = *depth;
+        ++next;
+    }
+    if (request.game && next < positional.size())
+        return failure(join({"--game gives the position: no SIZE or MOVE goes with it, not ",
+                             quoted(positional[next])}));
+    for (std::size_t k = next; k < positional.size(); ++k)
         request.moves.emplace_back(positional[k]);
     return {request, {}};
 }
@@ -119,10 +164,7 @@ std::optional<std::int32_t> parseMove(const Board& board, std::string_view text,
         if (index && *index < board.lineCount())
             line = *index;
     } else {
-        // Only the board's own spelling of a line: the game would read "B1-A1" as B1-C1.
-        const std::int32_t index = board.lineFromText(text);
-        if (index >= 0 && index < board.lineCount() && board.lineToText(index) == text)
-            line = index;
+        line = lineOfExactText(board, text);
     }
     if (line < 0) {
         error = join({"move ", quoted(text), " is not a line of a board of ",
@@ -159,8 +201,12 @@ std::string formatResult(const Board& board, std::int32_t result, const Searcher
 }
 
 std::string usage() {
-    return R"(Usage: lattix-analyse [--time MS] [--no-table] SIZE DEPTH [MOVE...]
+    return R"(Usage: lattix-analyse [--time MS] [--no-table] [--json] SIZE DEPTH [MOVE...]
+       lattix-analyse --moves [--time MS] [--no-table] [--json] SIZE DEPTH [MOVE...]
+       lattix-analyse --solve [--time MS] [--no-table] [--json] SIZE [MOVE...]
        lattix-analyse --bench [--no-table | --reference]
+With --game FILE in place of SIZE and the MOVEs, the position is the last one of a game
+record (- reads the record from standard input).
 
 Plays the moves on a fresh board of SIZE x SIZE dots, lets the computer take the side
 to move and runs one search of at most DEPTH iterations.
@@ -169,9 +215,14 @@ to move and runs one search of at most DEPTH iterations.
   DEPTH      the depth limit of the search
   MOVE       a free line: its move text as the game writes it (A1-B1, A1-A2) or its
              decimal line index; played in order from the fresh board
-  --time MS  the time limit in milliseconds (default 3600000); a negative limit is none
+  --time MS  the time limit in milliseconds (default 3600000); a negative limit is no
+             time at all, the same as 0: no iteration completes
   --no-table search without the transposition table: the same best moves and values,
              and the leaves and nodes of the search as the game first had it
+  --moves    the value of every free line at DEPTH (at least 1) instead of one search
+  --solve    the same at the depth of every line left: the exact result of the game
+  --game F   the position of the game record F; the README describes the format
+  --json     the same results as one JSON object a line
   --help     this text
 
 After each completed iteration one line:
@@ -183,13 +234,28 @@ An iteration cut short by the time limit prints nothing. Last, the line returned
 TEXT is "-" when B is not a line of the board. On a full board every iteration is a
 single leaf and the result is the search's earlier best move, 0, a drawn line.
 
+--moves searches each free line on its own with the whole window, so each value is the
+exact value of the search to DEPTH for the side to move (100 a quad of lead, plus the
+chains count), and prints one line a move, best first, equal values in the order the
+search tries them, then the totals:
+  move=TEXT line=B value=V [pick]
+  analysis depth=D moves=N known=K leaves=X nodes=Y ms=T
+pick marks the move that the plain search plays at DEPTH. The time limit holds for all
+the searches together; a move whose search it cut short shows value=? and comes last.
+--solve first prints the exact result for the side to move, counting the quads won
+already, and the moves that keep it:
+  solve=loses by 3 margin=-3 keep=A1-B1,B1-C1,...
+and then every move's line as --moves does, its value 100 times its margin.
+
 --bench searches a fixed set of positions (3 to 26 dots: openings, middle games with
 chains, quads open for capture) to fixed depths and prints, for each, its nodes, leaves
 and milliseconds, then the totals and nodes per second. The total node count is the
 signature of the search: with --no-table it is that of the unoptimised engine, which
 --reference runs on the same set.
 
-Bad arguments print one line on standard error and exit with status 2.
+Exit status: 0 done; 2 bad arguments or a bad game record (one line on standard error,
+nothing on standard output); 1 a failure while running: the output could not be
+written, memory ran out, or the engine failed (one line on standard error).
 )";
 }
 
@@ -254,43 +320,120 @@ void runBench(bool reference, bool useTable, std::ostream& out) {
     out << text << std::endl;
 }
 
-int run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = parseArguments(args);
-    if (!parsed.request) {
-        err << kProgram << ": " << parsed.error << '\n';
-        return 2;
-    }
-    const Request& request = *parsed.request;
-    if (request.help) {
-        out << usage();
-        return 0;
-    }
-    if (request.bench) {
-        runBench(request.reference, request.useTable, out);
-        return 0;
-    }
+namespace {
 
-    Board board(request.size, 2);
-    for (const std::string& text : request.moves) {
-        std::string error;
-        const auto line = parseMove(board, text, error);
-        if (!line) {
-            err << kProgram << ": " << error << '\n';
-            return 2;
+// The record named by --game, its lines checked as it is read. On failure error says why,
+// naming the record and the line at fault.
+std::optional<GameRecord> readGame(const std::string& name, std::istream& in, std::string& error) {
+    const bool standardInput = name == "-";
+    const std::string where = standardInput ? "standard input" : quoted(name);
+    std::ifstream file;
+    if (!standardInput) {
+        file.open(name);
+        if (!file) {
+            error = join({"cannot read the game record ", where});
+            return std::nullopt;
         }
+    }
+    const RecordReading reading = readRecord(standardInput ? in : file);
+    if (!reading.record) {
+        const std::string line =
+            reading.errorLine > 0 ? join({" line ", std::to_string(reading.errorLine)}) : "";
+        error = join({where, line, ": ", reading.error});
+    }
+    return reading.record;
+}
+
+// Plays the request's position on board: the moves of the arguments, each checked, or those
+// of a record, which reading has checked. On failure error says why.
+bool playMoves(const Request& request, const std::vector<std::int32_t>& recorded, Board& board,
+               std::string& error) {
+    for (const std::int32_t line : recorded)
+        board.play(line);
+    for (const std::string& text : request.moves) {
+        const auto line = parseMove(board, text, error);
+        if (!line)
+            return false;
         board.play(*line);
+    }
+    return true;
+}
+
+int analyse(const Request& request, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::int32_t size = request.size;
+    std::vector<std::int32_t> recorded;
+    std::string error;
+    if (request.game) {
+        const std::optional<GameRecord> record = readGame(*request.game, in, error);
+        if (!record) {
+            err << kProgram << ": " << error << '\n';
+            return kBadInput;
+        }
+        size = record->size;
+        recorded = record->moves;
+    }
+    Board board(size, 2);
+    if (!playMoves(request, recorded, board, error)) {
+        err << kProgram << ": " << error << '\n';
+        return kBadInput;
     }
 
     Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.useTable = request.useTable;
-    const std::int32_t result =
-        searcher.think(request.depth, request.timeMs, [&](const Iteration& iteration) {
-            out << formatIteration(board, iteration) << std::endl;
-        });
-    out << formatResult(board, result, searcher) << std::endl;
-    return 0;
+    Report report(out, request.json);
+    if (request.everyMove || request.solve) {
+        // Deep enough for every line left: each leaf is then the end of the game.
+        const std::int32_t depth = request.solve ? board.freeCount() : request.depth;
+        report.moveValues(board, valueEveryMove(searcher, depth, request.timeMs), request.solve);
+    } else {
+        const std::int32_t result =
+            searcher.think(request.depth, request.timeMs,
+                           [&](const Iteration& iteration) { report.iteration(board, iteration); });
+        report.result(board, result, searcher);
+    }
+    return kSuccess;
+}
+
+} // namespace
+
+int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    const Parsed parsed = parseArguments(args);
+    if (!parsed.request) {
+        err << kProgram << ": " << parsed.error << '\n';
+        return kBadInput;
+    }
+    const Request& request = *parsed.request;
+    int status = kSuccess;
+    try {
+        if (request.help)
+            out << usage();
+        else if (request.bench)
+            runBench(request.reference, request.useTable, out);
+        else
+            status = analyse(request, in, out, err);
+    } catch (const std::bad_alloc&) {
+        err << kProgram << ": out of memory\n";
+        return kFailed;
+    } catch (const std::exception& failure) {
+        err << kProgram << ": the analysis failed: " << failure.what() << '\n';
+        return kFailed;
+    } catch (...) {
+        err << kProgram << ": the analysis failed\n";
+        return kFailed;
+    }
+    // Every line is flushed as it is written; this catches a failure at any of them.
+    if (!out.flush()) {
+        err << kProgram << ": the output could not be written\n";
+        return kFailed;
+    }
+    return status;
+}
+
+int run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    return run(args, std::cin, out, err);
 }
 
 } // namespace lattix::analyse

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -23,6 +24,12 @@ struct Request {
     bool bench = false;     // search the benchmark positions instead
     bool reference = false; // with bench: the unoptimised engine
     bool useTable = true;   // false: the search without its transposition table
+    bool everyMove = false; // --moves: the value of every move at the depth
+    bool solve = false;     // --solve: every move's value at the depth of the whole game
+    bool json = false;      // one JSON object a line instead of text
+    // A game record to take the position from in place of size and moves; "-" is standard
+    // input.
+    std::optional<std::string> game;
     std::int32_t size = 0;
     std::int32_t depth = 0;
     std::int32_t timeMs = kDefaultTimeMs;
@@ -58,7 +65,16 @@ std::string usage();
 // totals: the node count is the signature of the search, which speed work must not change.
 void runBench(bool reference, bool useTable, std::ostream& out);
 
-// The whole program: 0 on success, 2 on bad arguments (one line on err, nothing on out).
+// Exit statuses of the program. On either failure one line on err says what went wrong.
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;   // the output could not be written, memory ran out, or the like
+constexpr int kBadInput = 2; // bad arguments or game record; nothing on out
+
+// The whole program. It raises nothing: every failure is reported and gives its status.
+// in is read for --game -.
+int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+        std::ostream& err);
+// The same, with standard input as in.
 int run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 } // namespace lattix::analyse

@@ -45,7 +45,22 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArguments{"TimeMissing", {"4", "3", "--time"}, "--time"},
                     BadArguments{"UnknownOption", {"--fast", "4", "3"}, "'--fast'"},
                     BadArguments{"DepthMissing", {"4"}, "DEPTH"},
-                    BadArguments{"Nothing", {}, "SIZE"}),
+                    BadArguments{"Nothing", {}, "SIZE"},
+                    BadArguments{"MovesDepthZero", {"--moves", "4", "0"}, "'0'"},
+                    BadArguments{"MovesDepthNegative", {"--moves", "4", "-3"}, "'-3'"},
+                    BadArguments{"MovesWithoutDepth", {"--moves", "4"}, "DEPTH"},
+                    BadArguments{"MovesAndSolve", {"--moves", "--solve", "4", "3"}, "--solve"},
+                    BadArguments{"SolveWithoutSize", {"--solve"}, "SIZE"},
+                    BadArguments{"SolveSizeTooLarge", {"--solve", "27"}, "'27'"},
+                    BadArguments{"GameWithoutFile", {"3", "--game"}, "--game"},
+                    BadArguments{"GameTwice", {"--game", "a", "--game", "b", "3"}, "'b'"},
+                    BadArguments{"GameWithoutDepth", {"--game", "a"}, "DEPTH"},
+                    BadArguments{"GameAndAMove", {"--game", "a", "3", "A1-B1"}, "'A1-B1'"},
+                    BadArguments{"SolveGameAndAMove", {"--solve", "--game", "-", "0"}, "'0'"},
+                    BadArguments{"BenchWithMoves", {"--bench", "--moves"}, "--moves"},
+                    BadArguments{"BenchWithSolve", {"--solve", "--bench"}, "--solve"},
+                    BadArguments{"BenchWithJson", {"--bench", "--json"}, "--json"},
+                    BadArguments{"BenchWithGame", {"--bench", "--game", "a"}, "--game"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseArguments, ReadsSizeDepthTimeAndMovesInOrder) {
@@ -202,6 +217,12 @@ TEST(Run, HelpDescribesTheUsage) {
     const std::vector<std::string_view> args{"--help"};
     EXPECT_EQ(run(args, out, err), 0);
     EXPECT_TRUE(out.str().starts_with("Usage: lattix-analyse"));
+    // A negative limit gives no time at all, as 0 does; "none" read as "no limit".
+    EXPECT_NE(out.str().find("a negative limit is no\n             time at all, the same as 0"),
+              std::string::npos);
+    EXPECT_EQ(out.str().find("limit is none"), std::string::npos);
+    for (const char* option : {"--moves", "--solve", "--game", "--json", "Exit status"})
+        EXPECT_NE(out.str().find(option), std::string::npos) << option;
 }
 
 } // namespace

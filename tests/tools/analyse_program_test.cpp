@@ -27,20 +27,26 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Arguments are single-quoted for the shell; none of the cases contains a quote.
-Outcome runProgram(const std::vector<std::string>& args) {
+// Arguments are single-quoted for the shell; none of the cases contains a quote. input is
+// the program's standard input; output, when given, replaces the redirection of its standard
+// output to a file, and limit runs it under that shell limit (ulimit).
+Outcome runProgram(const std::vector<std::string>& args, const std::string& input = "",
+                   const std::string& output = "", const std::string& limit = "") {
     const std::string stem = testing::TempDir() + "analyse_" + std::to_string(::getpid());
-    std::string command = LATTIX_ANALYSE_PROGRAM;
+    std::ofstream(stem + ".in") << input;
+    std::string command = limit.empty() ? "" : "ulimit " + limit + "; ";
+    command += LATTIX_ANALYSE_PROGRAM;
     for (const std::string& arg : args)
         command += " '" + arg + "'";
-    command += " >" + stem + ".out 2>" + stem + ".err </dev/null";
+    command += (output.empty() ? " >" + stem + ".out" : " " + output) + " 2>" + stem + ".err <" +
+               stem + ".in";
     Outcome outcome;
-    const int raw = std::system(command.c_str());
+    const int raw = std::system(("(" + command + ")").c_str());
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     outcome.out = readFile(stem + ".out");
     outcome.err = readFile(stem + ".err");
-    std::remove((stem + ".out").c_str());
-    std::remove((stem + ".err").c_str());
+    for (const char* file : {".in", ".out", ".err"})
+        std::remove((stem + file).c_str());
     return outcome;
 }
 
@@ -85,6 +91,7 @@ struct BadCall {
     const char* name;
     std::vector<std::string> args;
     const char* named;
+    const char* input = ""; // standard input, for --game -
 };
 
 void PrintTo(const BadCall& call, std::ostream* os) {
@@ -94,7 +101,7 @@ void PrintTo(const BadCall& call, std::ostream* os) {
 class AnalyseProgramRefuses : public testing::TestWithParam<BadCall> {};
 
 TEST_P(AnalyseProgramRefuses, WithStatusTwoOneErrorLineAndNoOutput) {
-    const Outcome outcome = runProgram(GetParam().args);
+    const Outcome outcome = runProgram(GetParam().args, GetParam().input);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     const std::vector<std::string> lines = linesOf(outcome.err);
@@ -105,14 +112,61 @@ TEST_P(AnalyseProgramRefuses, WithStatusTwoOneErrorLineAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnalyseProgramRefuses,
-    testing::Values(BadCall{"SizeTooSmall", {"1", "3"}, "'1'"},
-                    BadCall{"SizeTooLarge", {"27", "3"}, "'27'"},
-                    BadCall{"DepthNotANumber", {"4", "three"}, "'three'"},
-                    BadCall{"TimeNotANumber", {"--time", "5s", "4", "3"}, "'5s'"},
-                    BadCall{"MoveOffTheBoard", {"4", "3", "E1-F1"}, "'E1-F1'"},
-                    BadCall{"IndexOffTheBoard", {"4", "3", "24"}, "'24'"},
-                    BadCall{"MoveAlreadyDrawn", {"4", "3", "A1-B1", "0"}, "'0'"},
-                    BadCall{"NoArguments", {}, "SIZE"}),
+    testing::Values(
+        BadCall{"SizeTooSmall", {"1", "3"}, "'1'"}, BadCall{"SizeTooLarge", {"27", "3"}, "'27'"},
+        BadCall{"DepthNotANumber", {"4", "three"}, "'three'"},
+        BadCall{"TimeNotANumber", {"--time", "5s", "4", "3"}, "'5s'"},
+        BadCall{"MoveOffTheBoard", {"4", "3", "E1-F1"}, "'E1-F1'"},
+        BadCall{"IndexOffTheBoard", {"4", "3", "24"}, "'24'"},
+        BadCall{"MoveAlreadyDrawn", {"4", "3", "A1-B1", "0"}, "'0'"},
+        BadCall{"NoArguments", {}, "SIZE"}, BadCall{"MovesDepthZero", {"--moves", "4", "0"}, "'0'"},
+        BadCall{"MovesAndSolve", {"--solve", "--moves", "4", "3"}, "--solve"},
+        BadCall{"SolveSizeTooLarge", {"--solve", "27"}, "'27'"},
+        BadCall{"SolveMoveOffTheBoard", {"--solve", "3", "C3-D3"}, "'C3-D3'"},
+        BadCall{"JsonWithBench", {"--json", "--bench"}, "--json"},
+        BadCall{"GameWithoutFile", {"3", "--game"}, "--game"},
+        BadCall{"GameAndASize", {"--game", "-", "4", "3"}, "'3'"},
+        BadCall{"GameFileMissing", {"--game", "/nonexistent/game", "3"}, "'/nonexistent/game'"},
+        BadCall{"GameEmpty", {"--game", "-", "3"}, "standard input: "},
+        BadCall{"GameBadMove",
+                {"--moves", "--game", "-", "3"},
+                "line 3: move 'Z9-Z9'",
+                "size 4\nA1-B1\nZ9-Z9\n"},
+        BadCall{"GameMoveDrawnTwice",
+                {"--solve", "--game", "-"},
+                "line 2: move 'A1-B1'",
+                "size 3 # dots\nA1-B1 A1-B1\n"},
+        BadCall{"GameNoSize", {"--game", "-", "3"}, "line 1:", "A1-B1\n"},
+        BadCall{"GameBadSize", {"--game", "-", "3"}, "line 2: size '30'", "# a record\nsize 30\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failed write is a failure: a full disk, a closed standard output.
+TEST(AnalyseProgram, OutputThatCannotBeWrittenGivesStatusOneAndOneLine) {
+    for (const std::string output : {">/dev/full", ">&-"}) {
+        const Outcome outcome = runProgram({"--moves", "4", "3"}, "", output);
+        EXPECT_EQ(outcome.status, 1) << output;
+        EXPECT_EQ(outcome.err, "lattix-analyse: the output could not be written\n") << output;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LATTIX_ANALYSE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LATTIX_ANALYSE_SANITIZED 1
+#endif
+#endif
+
+// Memory too short for the searcher's table: a line and a status, no uncaught exception.
+TEST(AnalyseProgram, MemoryThatRunsOutGivesStatusOneAndOneLine) {
+#ifdef LATTIX_ANALYSE_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a small address limit";
+#else
+    const Outcome outcome = runProgram({"4", "3"}, "", "", "-v 16000");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "lattix-analyse: out of memory\n");
+#endif
+}
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "game/game_record.h"
+
+#include <algorithm>
+#include <charconv>
+#include <span>
+
+namespace lattix {
+
+namespace {
+
+constexpr std::int32_t kMinSize = 2;
+constexpr std::int32_t kMaxSize = 26;
+constexpr std::string_view kBlanks = " \t\r\v\f";
+
+std::string quoted(std::string_view text) {
+    std::string result(1, '\'');
+    result.append(text);
+    result += '\'';
+    return result;
+}
+
+std::optional<std::int32_t> boardSize(std::string_view text) {
+    std::int32_t size = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, size);
+    if (text.empty() || ec != std::errc() || ptr != end || size < kMinSize || size > kMaxSize)
+        return std::nullopt;
+    return size;
+}
+
+// The items of one line of text, comment and blanks left out.
+std::vector<std::string_view> itemsOf(std::string_view line) {
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string_view> items;
+    for (;;) {
+        const std::size_t start = line.find_first_not_of(kBlanks);
+        if (start == std::string_view::npos)
+            return items;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(kBlanks), line.size());
+        items.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+}
+
+// Replays the items on a board of its own, so that every move is checked as it is read.
+// Each step gives an empty text when the item is fine, else what is wrong with it.
+class Reader {
+  public:
+    std::string startGame(std::string_view sizeText) {
+        const std::optional<std::int32_t> size = boardSize(sizeText);
+        if (!size)
+            return "size " + quoted(sizeText) + " is not a number of dots from 2 to 26";
+        board_.emplace(*size, 2);
+        return {};
+    }
+
+    std::string play(std::string_view item) {
+        if (!board_)
+            return "the record must begin with 'size N', not " + quoted(item);
+        if (item == kUndoItem) {
+            if (board_->historyCount() == 0)
+                return "'undo' with no move to take back";
+            board_->undo();
+            return {};
+        }
+        const std::int32_t line = lineOfExactText(*board_, item);
+        if (line < 0)
+            return "move " + quoted(item) + " is not a line of a board of " +
+                   std::to_string(board_->size()) + " dots";
+        if (board_->lines()[line].isDrawn())
+            return "move " + quoted(item) + " is a line already drawn";
+        board_->play(line);
+        return {};
+    }
+
+    bool hasGame() const { return board_.has_value(); }
+    GameRecord record() const {
+        const std::span<const std::int32_t> history = board_->history();
+        return {board_->size(), {history.begin(), history.end()}};
+    }
+
+  private:
+    std::optional<Board> board_;
+};
+
+} // namespace
+
+std::int32_t lineOfExactText(const Board& board, std::string_view text) {
+    const std::int32_t line = board.lineFromText(text);
+    if (line < 0 || line >= board.lineCount() || board.lineToText(line) != text)
+        return -1;
+    return line;
+}
+
+std::string sizeItem(std::int32_t size) {
+    return "size " + std::to_string(size);
+}
+
+RecordReading readRecord(std::istream& in) {
+    Reader reader;
+    std::int32_t number = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++number;
+        const std::vector<std::string_view> items = itemsOf(text);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            std::string error;
+            if (items[k] != "size")
+                error = reader.play(items[k]);
+            else if (k + 1 == items.size())
+                error = "'size' needs a number of dots from 2 to 26";
+            else
+                error = reader.startGame(items[++k]);
+            if (!error.empty())
+                return {std::nullopt, number, std::move(error)};
+        }
+    }
+    if (in.bad())
+        return {std::nullopt, number + 1, "the record could not be read"};
+    if (!reader.hasGame())
+        return {std::nullopt, 0, "the record holds no game: it has no 'size N'"};
+    return {reader.record(), 0, {}};
+}
+
+} // namespace lattix

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/board.h"
+
+namespace lattix {
+
+// A game written down as plain text, one item after another:
+//   size N   a new game on a board of N × N dots (2 to 26); a record starts with one
+//   A1-B1    a move for the side to move: the line's text as the board writes it
+//   undo     takes back the newest move
+// Items are separated by blanks or line breaks; "#" starts a comment that runs to the end of
+// its line. A later "size" item starts a new game, so a record that the window kept
+// appending to over several games reads as the last of them.
+struct GameRecord {
+    std::int32_t size = 0;
+    std::vector<std::int32_t> moves; // the lines of the last game, in the order played
+};
+
+// Either the record or what is wrong with it, and where.
+struct RecordReading {
+    std::optional<GameRecord> record;
+    std::int32_t errorLine = 0; // from 1; 0 when no line is at fault (a record with no game)
+    std::string error;
+};
+
+RecordReading readRecord(std::istream& in);
+
+// The line that text names on board in the board's own spelling: "A1-B1" but not "B1-A1",
+// which the game's move field would read as B1-C1. −1 when it names none of the board.
+std::int32_t lineOfExactText(const Board& board, std::string_view text);
+
+// The items as a record writes them, one to a line.
+std::string sizeItem(std::int32_t size);
+inline constexpr std::string_view kUndoItem = "undo";
+
+} // namespace lattix

@@ -1,0 +1,115 @@
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "game/game_record.h"
+
+namespace lattix::test {
+namespace {
+
+RecordReading read(const std::string& text) {
+    std::istringstream in(text);
+    return readRecord(in);
+}
+
+struct GoodRecord {
+    const char* name;
+    const char* text;
+    std::int32_t size;
+    std::vector<std::int32_t> moves;
+    friend void PrintTo(const GoodRecord& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReadGoodRecord : public ::testing::TestWithParam<GoodRecord> {};
+
+TEST_P(ReadGoodRecord, GivesTheLastGamesSizeAndMoves) {
+    const RecordReading reading = read(GetParam().text);
+    ASSERT_TRUE(reading.record) << reading.errorLine << ": " << reading.error;
+    EXPECT_EQ(reading.record->size, GetParam().size);
+    EXPECT_EQ(reading.record->moves, GetParam().moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ReadGoodRecord,
+    ::testing::Values(
+        GoodRecord{"OneItemALine", "size 4\nA1-B1\nA1-A2\nC4-D4\n", 4, {0, 3, 23}},
+        GoodRecord{"NoMoveYet", "size 26\n", 26, {}},
+        GoodRecord{"CommentsBlanksAndSeveralItemsALine",
+                   "# a game\n\n  size 3   # dots\nA1-B1 B1-C1\t\n# the end\n",
+                   3,
+                   {0, 1}},
+        GoodRecord{"WindowsLineEnds", "size 3\r\nA1-B1\r\n", 3, {0}},
+        GoodRecord{"NoFinalLineBreak", "size 2\nA1-B1", 2, {0}},
+        GoodRecord{"UndoTakesBackTheNewestMove", "size 3\nA1-B1\nB1-C1\nundo\nA2-B2\n", 3, {0, 5}},
+        GoodRecord{"ALaterSizeStartsANewGame", "size 3\nA1-B1\nsize 4\nB1-C1\n", 4, {1}},
+        GoodRecord{"AFullBoard", "size 2\nA1-B1 A1-A2 B1-B2 A2-B2\n", 2, {0, 1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadRecord {
+    const char* name;
+    const char* text;
+    std::int32_t line;
+    const char* named; // the part of the error that says what is wrong
+    friend void PrintTo(const BadRecord& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReadBadRecord : public ::testing::TestWithParam<BadRecord> {};
+
+TEST_P(ReadBadRecord, NamesTheLineAndWhatIsWrong) {
+    const RecordReading reading = read(GetParam().text);
+    EXPECT_FALSE(reading.record);
+    EXPECT_EQ(reading.errorLine, GetParam().line);
+    EXPECT_NE(reading.error.find(GetParam().named), std::string::npos) << reading.error;
+    EXPECT_EQ(reading.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ReadBadRecord,
+    ::testing::Values(
+        BadRecord{"Empty", "", 0, "no 'size N'"},
+        BadRecord{"OnlyComments", "# nothing\n\n", 0, "no 'size N'"},
+        BadRecord{"MoveBeforeSize", "# game\nA1-B1\nsize 4\n", 2, "'A1-B1'"},
+        BadRecord{"SizeWithoutNumber", "size\n4\n", 1, "'size' needs"},
+        BadRecord{"SizeTooSmall", "size 1\n", 1, "'1'"},
+        BadRecord{"SizeTooLarge", "size 27\n", 1, "'27'"},
+        BadRecord{"SizeNotANumber", "size four\n", 1, "'four'"},
+        BadRecord{"SizeWithTrailingText", "size 4x\n", 1, "'4x'"},
+        BadRecord{"MoveOffTheBoard", "size 4\nA1-B1\nE1-F1\n", 3, "'E1-F1'"},
+        BadRecord{"MoveNotInTheBoardsSpelling", "size 4\nB1-A1\n", 2, "'B1-A1'"},
+        BadRecord{"LineIndexIsNoMoveText", "size 4\n3\n", 2, "'3'"},
+        BadRecord{"LowerCase", "size 4\na1-b1\n", 2, "'a1-b1'"},
+        BadRecord{"MoveAlreadyDrawn", "size 4\nA1-B1 B1-C1\n\nA1-B1\n", 4, "already drawn"},
+        BadRecord{"MoveOnAFullBoard", "size 2\nA1-B1 A1-A2 B1-B2 A2-B2 A1-B1\n", 2,
+                  "already drawn"},
+        BadRecord{"UndoWithNothingToTakeBack", "size 3\nA1-B1\nundo\nundo\n", 4, "'undo'"},
+        BadRecord{"TextAfterAMove", "size 3\nA1-B1, B1-C1\n", 2, "'A1-B1,'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadRecord, EveryMoveTextOfEveryLineOfTheLargestBoardReadsBack) {
+    Board board(26);
+    std::string text = sizeItem(26) + "\n";
+    std::vector<std::int32_t> lines;
+    for (std::int32_t line = board.lineCount() - 1; line >= 0; --line) {
+        text += board.lineToText(line) + "\n";
+        lines.push_back(line);
+    }
+    const RecordReading reading = read(text);
+    ASSERT_TRUE(reading.record) << reading.errorLine << ": " << reading.error;
+    EXPECT_EQ(reading.record->moves, lines);
+}
+
+TEST(LineOfExactText, OnlyTheBoardsOwnSpelling) {
+    const Board board(3);
+    EXPECT_EQ(lineOfExactText(board, "A1-B1"), 0);
+    EXPECT_EQ(lineOfExactText(board, "C2-C3"), 9);
+    EXPECT_EQ(lineOfExactText(board, "B1-A1"), -1);
+    EXPECT_EQ(lineOfExactText(board, "C3-D3"), -1);
+    EXPECT_EQ(lineOfExactText(board, ""), -1);
+}
+
+} // namespace
+} // namespace lattix::test

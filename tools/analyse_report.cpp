@@ -1,0 +1,185 @@
+#include "tools/analyse_report.h"
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+
+#include "tools/analyse_cli.h"
+
+namespace lattix::analyse {
+
+namespace {
+
+// A JSON object built field by field, in the order they are added.
+class JsonObject {
+  public:
+    explicit JsonObject(std::string_view type) { text("type", type); }
+
+    JsonObject& number(std::string_view key, std::int64_t value) {
+        return raw(key, std::to_string(value));
+    }
+    JsonObject& text(std::string_view key, std::string_view value) {
+        return raw(key, quoted(value));
+    }
+    JsonObject& flag(std::string_view key, bool value) {
+        return raw(key, value ? "true" : "false");
+    }
+    JsonObject& null(std::string_view key) { return raw(key, "null"); }
+    JsonObject& raw(std::string_view key, std::string_view json) {
+        fields_ += fields_.empty() ? "{" : ",";
+        fields_ += quoted(key);
+        fields_ += ':';
+        fields_ += json;
+        return *this;
+    }
+    std::string str() const { return fields_ + "}"; }
+
+    static std::string quoted(std::string_view value) {
+        std::string result = "\"";
+        for (const char c : value) {
+            if (c == '"' || c == '\\')
+                result += '\\';
+            if (static_cast<unsigned char>(c) < 0x20)
+                continue; // no text of the tool holds control characters
+            result += c;
+        }
+        return result + "\"";
+    }
+
+  private:
+    std::string fields_;
+};
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string result;
+    for (std::string_view part : parts)
+        result.append(part);
+    return result;
+}
+
+} // namespace
+
+std::string marginWords(std::int32_t margin) {
+    if (margin == 0)
+        return "draw";
+    return join({margin > 0 ? "wins by " : "loses by ", std::to_string(std::abs(margin))});
+}
+
+void Report::write(const std::string& line) {
+    out_ << line << std::endl;
+}
+
+void Report::iteration(const Board& board, const Iteration& iteration) {
+    if (!json_) {
+        write(formatIteration(board, iteration));
+        return;
+    }
+    write(JsonObject("iteration")
+              .number("depth", iteration.depth)
+              .number("best", iteration.bestMove)
+              .text("move", moveText(board, iteration.bestMove))
+              .number("value", iteration.value)
+              .number("last", iteration.lastValue)
+              .number("leaves", iteration.leafCount)
+              .number("nodes", iteration.nodeCount)
+              .number("ms", iteration.elapsed)
+              .str());
+}
+
+void Report::result(const Board& board, std::int32_t result, const Searcher& searcher) {
+    if (!json_) {
+        write(formatResult(board, result, searcher));
+        return;
+    }
+    write(JsonObject("result")
+              .number("result", result)
+              .text("move", moveText(board, result))
+              .number("depth", searcher.depthReached)
+              .number("leaves", searcher.leafCount)
+              .number("nodes", searcher.nodeCount)
+              .number("ms", searcher.elapsed)
+              .str());
+}
+
+void Report::moveValues(const Board& board, const MoveValues& values, bool solved) {
+    if (solved)
+        solve(board, values);
+    // The first is the plain search's choice only when every value is known.
+    for (std::size_t k = 0; k < values.moves.size(); ++k)
+        move(board, values.moves[k], k == 0 && values.complete());
+    totals(values);
+}
+
+// At the depth of every free line each leaf is the end of the game, where the value is
+// 100 times the lead; without a move the position's own score is the margin.
+void Report::solve(const Board& board, const MoveValues& values) {
+    const bool known = values.complete();
+    std::int32_t margin = 0;
+    if (values.moves.empty()) {
+        const std::int32_t mover = board.current();
+        margin = board.score(mover) - board.score(1 - mover);
+    } else if (known) {
+        margin = values.moves.front().value / 100;
+    }
+    std::string keep;
+    std::string keepJson = "[";
+    for (std::int32_t k = 0; known && k < values.bestCount(); ++k) {
+        const std::string text = moveText(board, values.moves[std::size_t(k)].line);
+        keep += (k == 0 ? "" : ",") + text;
+        keepJson += (k == 0 ? "" : ",") + JsonObject::quoted(text);
+    }
+    keepJson += "]";
+    if (!json_) {
+        write(known ? join({"solve=", marginWords(margin), " margin=", std::to_string(margin),
+                            " keep=", keep})
+                    : std::string("solve=unknown: the time ran out"));
+        return;
+    }
+    JsonObject line("solve");
+    line.text("result", known ? marginWords(margin) : "unknown");
+    if (known)
+        line.number("margin", margin);
+    else
+        line.null("margin");
+    write(line.raw("keep", keepJson).str());
+}
+
+void Report::move(const Board& board, const MoveValue& move, bool pick) {
+    const std::string text = moveText(board, move.line);
+    if (!json_) {
+        write(join({"move=", text, " line=", std::to_string(move.line), " value=",
+                    move.known ? std::to_string(move.value) : "?", pick ? " pick" : ""}));
+        return;
+    }
+    JsonObject line("move");
+    line.text("move", text).number("line", move.line);
+    if (move.known)
+        line.number("value", move.value);
+    else
+        line.null("value");
+    write(line.flag("pick", pick).str());
+}
+
+void Report::totals(const MoveValues& values) {
+    std::int32_t known = 0;
+    for (const MoveValue& move : values.moves)
+        known += move.known;
+    const std::int32_t count = std::int32_t(values.moves.size());
+    if (!json_) {
+        write(join(
+            {"analysis depth=", std::to_string(values.depth), " moves=", std::to_string(count),
+             " known=", std::to_string(known), " leaves=", std::to_string(values.leafCount),
+             " nodes=", std::to_string(values.nodeCount), " ms=", std::to_string(values.elapsed)}));
+        return;
+    }
+    write(JsonObject("analysis")
+              .number("depth", values.depth)
+              .number("moves", count)
+              .number("known", known)
+              .number("leaves", values.leafCount)
+              .number("nodes", values.nodeCount)
+              .number("ms", values.elapsed)
+              .str());
+}
+
+} // namespace lattix::analyse
