@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/tools/output_lines.h"
 #include "tools/analyse_cli.h"
 
 namespace lattix::analyse {
@@ -147,13 +148,7 @@ std::string withoutTime(const std::string& line) {
     return line.substr(0, line.rfind(" ms="));
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::linesOf;
 
 TEST(Run, ReportsWhatThinkReportsAfterPlayingTheMoves) {
     std::ostringstream out;

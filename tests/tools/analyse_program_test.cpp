@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/tools/output_lines.h"
+
 namespace {
 
 struct Outcome {
@@ -50,13 +52,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
     return outcome;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using lattix::test::linesOf;
 
 TEST(AnalyseProgram, PrintsOneLinePerIterationThenTheResult) {
     const Outcome outcome = runProgram({"--time", "600000", "4", "5", "A1-B1", "3"});

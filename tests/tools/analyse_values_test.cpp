@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "tests/tools/output_lines.h"
 #include "tools/analyse_cli.h"
 
 namespace lattix::analyse {
@@ -38,13 +39,7 @@ Outcome runWith(const std::vector<std::string>& args, const std::string& input =
     return outcome;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::linesOf;
 
 // The line without its time field, the only one that differs between two runs.
 std::string withoutTime(std::string line) {
