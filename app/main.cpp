@@ -1,10 +1,19 @@
 // The program: one window and the game it serves, for as long as the window is open.
 #include <QApplication>
 
+#include <iostream>
+
+#include "app/command_line.h"
 #include "game/game.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+    // Read before Qt starts, so that --help, --version and a mistyped option need no display.
+    const lattix::CommandLine commandLine = lattix::parseCommandLine(argc, argv);
+    if (const auto status = lattix::answerWithoutWindow(commandLine, std::cout, std::cerr))
+        return *status;
+    [[maybe_unused]] const lattix::ProgramOptions& options = commandLine.options;
+
     QApplication application(argc, argv);
     // Becomes the window class where the window system has one (on X11, WM_CLASS).
     QApplication::setApplicationName(QStringLiteral("Lattix_AI"));

@@ -127,11 +127,17 @@ class XServerTest : public testing::Test {
     // The program in this X server; a sanitizer build's leak check is told about the one leak
     // that is not the program's.
     std::unique_ptr<ChildProcess> startProgram() {
-        return std::make_unique<ChildProcess>(
-            std::vector<std::string>{LATTIX_PROGRAM},
-            std::vector<std::string>{std::string("DISPLAY=").append(display_),
-                                     "QT_QPA_PLATFORM=xcb",
-                                     "LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS});
+        return startProgram({}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    }
+
+    // The same with arguments and the environment's variables given here.
+    std::unique_ptr<ChildProcess> startProgram(const std::vector<std::string>& arguments,
+                                               std::vector<std::string> env,
+                                               const std::string& program = LATTIX_PROGRAM) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        env.push_back("LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS);
+        return std::make_unique<ChildProcess>(argv, env);
     }
 
     static std::string readLine(int fd) {
@@ -158,16 +164,8 @@ class XServerTest : public testing::Test {
             return XCB_WINDOW_NONE;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            auto property = own(
-                xcb_get_property_reply(x_->connection,
-                                       xcb_get_property(x_->connection, 0, children[i],
-                                                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-                                       nullptr));
-            if (!property)
-                continue;
-            const char* value = static_cast<const char*>(xcb_get_property_value(property.get()));
-            const std::string wmClass(value,
-                                      std::size_t(xcb_get_property_value_length(property.get())));
+            const std::string wmClass =
+                textProperty(children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
             auto attributes = own(xcb_get_window_attributes_reply(
                 x_->connection, xcb_get_window_attributes(x_->connection, children[i]), nullptr));
             if (wmClass.find(std::string("Lattix_AI") + '\0') != std::string::npos && attributes &&
@@ -175,6 +173,17 @@ class XServerTest : public testing::Test {
                 return children[i];
         }
         return XCB_WINDOW_NONE;
+    }
+
+    // A text property of a window, such as WM_CLASS (its parts separated by zero bytes).
+    std::string textProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        auto reply = own(xcb_get_property_reply(
+            x_->connection, xcb_get_property(x_->connection, 0, window, property, type, 0, 256),
+            nullptr));
+        if (!reply)
+            return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           std::size_t(xcb_get_property_value_length(reply.get())));
     }
 
     // Counts the pixels of one colour in a rectangle of the window.

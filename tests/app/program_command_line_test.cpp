@@ -1,0 +1,61 @@
+// The real lattix, started with no display at all: what it answers before a window would open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+
+namespace lattix {
+namespace {
+
+// No display of any kind, so that anything that reached Qt would fail.
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out; // its first line
+    const char* err; // the whole of it
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ProgramCommandLine : public testing::TestWithParam<Row> {};
+
+TEST_P(ProgramCommandLine, AnswersWithoutADisplay) {
+    std::vector<std::string> arguments{LATTIX_PROGRAM};
+    arguments.insert(arguments.end(), GetParam().args.begin(), GetParam().args.end());
+    const ProgramOutcome outcome = runToEnd(arguments, environmentWith(kNoDisplay, {}));
+    EXPECT_EQ(outcome.status, GetParam().status);
+    EXPECT_EQ(firstLine(outcome.out), GetParam().out);
+    EXPECT_EQ(outcome.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgramCommandLine,
+    testing::Values(
+        Row{"help", {"--help"}, 0, "Usage: lattix [OPTION...]", ""},
+        Row{"version", {"--version"}, 0, "lattix (Lattix AI) " LATTIX_VERSION, ""},
+        Row{"version_after_qt_options",
+            {"-platform", "xcb", "-style", "Fusion", "--version"},
+            0,
+            "lattix (Lattix AI) " LATTIX_VERSION,
+            ""},
+        Row{"unknown_option",
+            {"--colour", "red"},
+            2,
+            "",
+            "lattix: unknown option '--colour' (see --help)\n"},
+        Row{"stray_argument", {"red"}, 2, "", "lattix: unexpected argument 'red' (see --help)\n"}),
+    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lattix
