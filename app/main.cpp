@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/open_application.h"
 #include "game/game.h"
 #include "ui/main_window.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         return *status;
     [[maybe_unused]] const lattix::ProgramOptions& options = commandLine.options;
 
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = lattix::openApplication(argc, argv);
     // Becomes the window class where the window system has one (on X11, WM_CLASS).
     QApplication::setApplicationName(QStringLiteral("Lattix_AI"));
     QApplication::setWindowIcon(lattix::programIcon());

@@ -1,4 +1,5 @@
-// The real lattix, started with no display at all: what it answers before a window would open.
+// The real lattix, started with no display at all: what it answers before a window would open,
+// and where it finds none to open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,10 @@
 
 namespace lattix {
 namespace {
+
+constexpr const char* kNoDisplayLine =
+    "lattix: no display could be opened; set DISPLAY or WAYLAND_DISPLAY, or run under a "
+    "virtual X server (xvfb-run lattix)\n";
 
 // No display of any kind, so that anything that reached Qt would fail.
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
@@ -22,6 +27,7 @@ struct Row {
     int status;
     const char* out; // its first line
     const char* err; // the whole of it
+    std::vector<std::string> env = {};
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -33,7 +39,7 @@ class ProgramCommandLine : public testing::TestWithParam<Row> {};
 TEST_P(ProgramCommandLine, AnswersWithoutADisplay) {
     std::vector<std::string> arguments{LATTIX_PROGRAM};
     arguments.insert(arguments.end(), GetParam().args.begin(), GetParam().args.end());
-    const ProgramOutcome outcome = runToEnd(arguments, environmentWith(kNoDisplay, {}));
+    const ProgramOutcome outcome = runToEnd(arguments, environmentWith(kNoDisplay, GetParam().env));
     EXPECT_EQ(outcome.status, GetParam().status);
     EXPECT_EQ(firstLine(outcome.out), GetParam().out);
     EXPECT_EQ(outcome.err, GetParam().err);
@@ -54,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "",
             "lattix: unknown option '--colour' (see --help)\n"},
-        Row{"stray_argument", {"red"}, 2, "", "lattix: unexpected argument 'red' (see --help)\n"}),
+        Row{"stray_argument", {"red"}, 2, "", "lattix: unexpected argument 'red' (see --help)\n"},
+        // Where Qt can open no display the program says so in one line, not Qt's abort.
+        Row{"no_display", {}, 1, "", kNoDisplayLine},
+        Row{"x_server_not_there", {}, 1, "", kNoDisplayLine, {"DISPLAY=:65535"}},
+        Row{"platform_given", {"-platform", "xcb"}, 1, "", kNoDisplayLine}),
     [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace
