@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <limits>
-
 #include "game/game.h"
 #include "ui/board_painter.h"
 #include "ui/board_view.h"
@@ -35,7 +33,9 @@ std::int32_t eventCoordinate(int value) {
 QLineEdit* makeEdit(QWidget* parent, const char* text, int y) {
     auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
     edit->setGeometry(kControlX, y, kControlWidth, kControlHeight);
-    edit->setMaxLength(std::numeric_limits<int>::max());
+    // Far more than a read takes, and short enough that laying out the text on every key
+    // stays quick: unlimited, a flood of typing kept the window busy for minutes.
+    edit->setMaxLength(MainWindow::kFieldCapacity);
     return edit;
 }
 

@@ -54,6 +54,8 @@ class MainWindow : public QWidget, public WindowServices {
     std::int32_t readDepth() override;
     std::int32_t readTime() override;
 
+    static constexpr int kFieldCapacity = 256; // characters that an edit field holds
+
     // The controls in creation order; null until create().
     QLineEdit* depthEdit = nullptr;
     QLineEdit* timeEdit = nullptr;

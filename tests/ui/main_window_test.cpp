@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <memory>
 #include <string>
 
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, ElevenControlsInCreationOrderWithTheirPlacesTextsAndKinds
         const auto* edit = qobject_cast<const QLineEdit*>(expected[i].widget);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), expected[i].text);
-        EXPECT_EQ(edit->maxLength(), INT_MAX);
+        EXPECT_EQ(edit->maxLength(), 256); // unlimited froze the window on long texts
         EXPECT_TRUE(edit->hasFrame());
         EXPECT_EQ(edit->validator(), nullptr);
     }
@@ -297,6 +297,22 @@ TEST_F(MainWindowTest, SelectingInTheListOrTypingInAFieldTriggersNothing) {
     EXPECT_EQ(game->board().historyCount(), 1);
     EXPECT_EQ(game->board().size(), 4);
     EXPECT_EQ(moves(), QStringList{"A1-B1"});
+}
+
+// Only the first 19 characters of a field are read; a field that held any text at all made
+// every key lay out all of it, and a long enough text froze the window.
+TEST_F(MainWindowTest, EveryFieldHoldsAtMost256CharactersTypedOrPasted) {
+    for (QLineEdit* field : {window.depthEdit, window.timeEdit, window.sizeEdit, window.moveEdit}) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString(300, '7'));
+        EXPECT_EQ(field->text(), QString(256, '7'));
+        field->selectAll();
+        field->insert(QString(100000, '8')); // what a paste does
+        EXPECT_EQ(field->text(), QString(256, '8'));
+        setField(field, QString(100000, '9'));
+        EXPECT_EQ(field->text(), QString(256, '9'));
+    }
 }
 
 TEST_F(MainWindowTest, AMoveFieldOf25CharactersSendsItsFirst19) {
