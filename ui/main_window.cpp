@@ -108,6 +108,8 @@ void MainWindow::createControls(QWidget* parent) {
     for (QPushButton* button :
          {newGameButton, execMoveButton, aiMoveButton, undoButton, debugButton})
         connect(button, &QPushButton::clicked, this, [this, button] { onCommand(button); });
+    // What a desktop user expects of the move field; Enter in the other fields does nothing.
+    connect(moveEdit, &QLineEdit::returnPressed, this, [this] { onCommand(execMoveButton); });
 }
 
 void MainWindow::onCommand(const QObject* control) {

@@ -291,12 +291,61 @@ TEST_F(MainWindowTest, SelectingInTheListOrTypingInAFieldTriggersNothing) {
     window.moveEdit->setFocus();
     window.moveEdit->selectAll();
     QTest::keyClicks(window.moveEdit, "B1-C1");
-    QTest::keyClick(window.moveEdit, Qt::Key_Return);
     QTest::keyClicks(window.sizeEdit, "5");
-    QTest::keyClick(window.sizeEdit, Qt::Key_Return);
     EXPECT_EQ(game->board().historyCount(), 1);
     EXPECT_EQ(game->board().size(), 4);
     EXPECT_EQ(moves(), QStringList{"A1-B1"});
+}
+
+TEST_F(MainWindowTest, EnterInTheMoveFieldDoesWhatExecMoveDoes) {
+    window.moveEdit->setFocus();
+    window.moveEdit->selectAll();
+    QTest::keyClicks(window.moveEdit, "B1-C1");
+    QTest::keyClick(window.moveEdit, Qt::Key_Return);
+    EXPECT_EQ(moves(), QStringList{"B1-C1"});
+    QTest::keyClick(window.moveEdit, Qt::Key_Enter); // the keypad's
+    EXPECT_EQ(moves(), QStringList{"B1-C1"}) << "a line already drawn is ignored, as by the button";
+    window.moveEdit->selectAll();
+    QTest::keyClicks(window.moveEdit, "A1-A2");
+    QTest::keyClick(window.moveEdit, Qt::Key_Enter);
+    EXPECT_EQ(moves(), (QStringList{"A1-A2", "B1-C1"}));
+    EXPECT_EQ(window.moveEdit->text(), "A1-A2") << "the field keeps its text, as after the button";
+}
+
+TEST_F(MainWindowTest, EnterInTheOtherFieldsChangesNothing) {
+    setField(window.moveEdit, "B1-C1");
+    for (QLineEdit* field : {window.depthEdit, window.timeEdit, window.sizeEdit}) {
+        const QString text = field->text();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        EXPECT_EQ(field->text(), text);
+    }
+    setField(window.sizeEdit, "5");
+    window.sizeEdit->setFocus();
+    QTest::keyClick(window.sizeEdit, Qt::Key_Return);
+    EXPECT_EQ(game->board().size(), 4) << "Enter is not New Game";
+    EXPECT_EQ(game->board().historyCount(), 0) << "nor Exec Move";
+    EXPECT_FALSE(game->thinking()) << "nor Ai Do Move";
+    EXPECT_EQ(window.debugButton->text(), "DBG ON");
+    EXPECT_TRUE(moves().isEmpty());
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheControlsInCreationOrder) {
+    const QList<QWidget*> order = {window.depthEdit,    window.timeEdit,      window.sizeEdit,
+                                   window.moveEdit,     window.newGameButton, window.execMoveButton,
+                                   window.aiMoveButton, window.undoButton,    window.debugButton,
+                                   window.moveList}; // the statistics text takes no focus
+    window.depthEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.depthEdit->hasFocus(); }, kLongWait));
+    for (int i = 1; i <= order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i % order.size()]) << "after " << i << " tabs";
+    }
+    for (int i = order.size() - 1; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "back to " << i;
+    }
 }
 
 // Only the first 19 characters of a field are read; a field that held any text at all made
