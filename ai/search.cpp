@@ -24,8 +24,6 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
 
 } // namespace
 
-Searcher::Searcher() : moveStack(kMoveStackSize) {}
-
 std::int32_t Searcher::evaluate() const {
     assert(aiPlayer == 0 || aiPlayer == 1);
     const std::int32_t other = aiPlayer == 0 ? 1 : 0;
@@ -34,8 +32,12 @@ std::int32_t Searcher::evaluate() const {
     return board->current() == aiPlayer ? v : -v;
 }
 
-std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
+void Searcher::setUpSearch() {
     smallLimit_ = board->playerCount() == 2 ? (useTable ? kSmallWithTable : kSmallWithoutTable) : 0;
+}
+
+std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
+    setUpSearch();
     return useTable ? searchNode<true>(depth, alpha, beta) : searchNode<false>(depth, alpha, beta);
 }
 
@@ -81,7 +83,7 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
 // node's result allows.
 bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
                       std::int32_t& beta, std::int32_t& result) {
-    const TranspositionTable::Entry* entry = table_.find(key);
+    const std::optional<TranspositionTable::Entry> entry = table_->find(key);
     if (!entry || !(entry->complete() ? depth >= entry->depth : depth == entry->depth))
         return false;
     const std::int32_t v = entry->value + lead;
@@ -259,8 +261,11 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         }
         if (v > alpha) {
             alpha = v;
-            if (base == 0)
+            if (base == 0) {
                 bestMove = move;
+                if (rootAlpha_)
+                    rootAlpha_->store(alpha, std::memory_order_relaxed);
+            }
         }
     }
     result = cutOff ? beta : alpha;
@@ -274,8 +279,8 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                                                     : result <= alphaIn ? TranspositionTable::Upper
                                                                         : TranspositionTable::Exact;
             const bool complete = span != kCut;
-            table_.store(key, result - lead, bound, complete, complete ? span : depth,
-                         nodeCount - nodesBefore);
+            table_->store(key, result - lead, bound, complete, complete ? span : depth,
+                          nodeCount - nodesBefore);
         }
     }
     return result;

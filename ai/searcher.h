@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,6 +27,19 @@ struct Iteration {
 };
 using IterationObserver = std::function<void(const Iteration&)>;
 
+class SearchThreads;
+
+// How a searcher is built: fixed for its lifetime.
+struct SearchSettings {
+    // The threads that search in think(), the calling thread included. The others only fill
+    // the shared table; the calling thread alone decides every result.
+    std::int32_t threads = 1;
+    std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
+};
+
+// The machine's hardware threads, at least 1.
+std::int32_t hardwareThreads();
+
 // The computer's engine: a fail-hard alpha-beta search in negamax form, played in place on
 // the game's board, deepened under a depth and a time limit.
 //
@@ -43,7 +57,7 @@ class Searcher {
     static constexpr std::int32_t kRootAlpha = -1'879'048'193;
     static constexpr std::int32_t kRootBeta = 2'147'483'647;
 
-    Searcher();
+    explicit Searcher(const SearchSettings& settings = {});
     ~Searcher();
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -92,9 +106,16 @@ class Searcher {
     bool useTable = true;
 
     // Forgets every stored result; a new game need not, the keys tell positions apart.
-    void clearTable() { table_.clear(); }
+    void clearTable() { table_->clear(); }
+
+    std::int32_t threadCount() const;
+    const TranspositionTable& table() const { return *table_; }
 
   private:
+    friend class SearchThreads;
+    // A helper of another searcher: it searches with that searcher's table.
+    explicit Searcher(TranspositionTable& shared);
+
     // What the timer threads share with the searcher. The mutex orders arming a new time
     // limit against a waking timer; the search itself only loads budget.
     struct Timers {
@@ -110,6 +131,15 @@ class Searcher {
     // holds for its own remaining depth only.
     static constexpr std::int32_t kCut = 0x7FFFFFFF;
 
+    void setUpSearch();
+    // A helper's search from the root with the root's moves in search order rotated by
+    // rotation places: other subtrees first, the same results for the table.
+    void searchRotated(std::int32_t depth, std::int32_t rotation);
+    // A helper's share of the root's moves: those it takes from next, each searched with the
+    // window that the main thread's root has now.
+    void searchRootShare(std::int32_t depth, std::atomic<std::int32_t>& next,
+                         const std::atomic<std::int32_t>& splitDepth,
+                         const std::atomic<std::int32_t>& rootAlpha);
     template <bool kTable>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
     // searchNode() for a packed position: the same moves in the same order, counted alike,
@@ -137,8 +167,12 @@ class Searcher {
     void joinWokenTimers();
 
     Timers timers_;
-    std::vector<std::thread> timerThreads_; // started and not yet joined
-    TranspositionTable table_;
+    std::vector<std::thread> timerThreads_;        // started and not yet joined
+    std::unique_ptr<TranspositionTable> ownTable_; // null in a helper
+    TranspositionTable* table_;
+    std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
+    // Where the root's alpha is published for the helpers, in the main searcher with helpers.
+    std::atomic<std::int32_t>* rootAlpha_ = nullptr;
     // Set by every searchNode() for its caller: the remaining depth its result needs when
     // every leaf below was the end of the game, else kCut.
     std::int32_t span_ = 0;

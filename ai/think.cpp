@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ai/search_threads.h"
 #include "ai/searcher.h"
 
 namespace lattix {
@@ -20,9 +21,26 @@ std::int32_t millisecondsSince(Clock::time_point start) {
 std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
                              const IterationObserver& observer) {
     leafCount = nodeCount = depthReached = 0;
-    table_.nextGeneration();
+    table_->nextGeneration();
     const Clock::time_point start = Clock::now();
     startTimer(std::max(timeMs, 0)); // a negative limit is no time at all
+
+    // Helpers fill the table only; without it they have nothing to share.
+    SearchThreads* const helpers =
+        helpers_ && useTable && maxDepth > 0 && board->freeCount() > 0 && budget().load() != 0
+            ? helpers_.get()
+            : nullptr;
+    if (helpers)
+        helpers->start(*board, aiPlayer, maxDepth);
+    // However think() ends, no helper searches on after it.
+    struct Finish {
+        SearchThreads* helpers;
+        Searcher& searcher;
+        ~Finish() {
+            if (helpers)
+                helpers->finish(searcher.leafCount, searcher.nodeCount);
+        }
+    } finish{helpers, *this};
 
     std::int32_t result = 0;
     for (std::int32_t depth = 1; depth <= maxDepth; ++depth) {
@@ -32,9 +50,15 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
         if (budget().load() == 0)
             break;
         result = bestMove;
+        if (helpers)
+            helpers->completed(depth);
         if (observer)
             observer({depth, bestMove, value, lastValue, leafCount, nodeCount,
                       millisecondsSince(start)});
+    }
+    if (helpers) {
+        finish.helpers = nullptr;
+        helpers->finish(leafCount, nodeCount);
     }
     elapsed = millisecondsSince(start);
     return result;

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <new>
 
 namespace lattix {
 
-// calloc: the system hands out zero pages that cost nothing until they are used. A zero key
-// matches no position that is ever probed (the key mixes in the board size).
-TranspositionTable::TranspositionTable()
-    : entries_(static_cast<Entry*>(std::calloc(kEntries, sizeof(Entry)))) {
-    if (!entries_)
+// calloc: the system hands out zero pages that cost nothing until they are used. A zero entry
+// answers no key that is ever probed: its words give back the key 0, and a key mixes in the
+// board size. One bucket more than needed, so that every bucket can start a cache line.
+TranspositionTable::TranspositionTable(std::int32_t mebibytes) {
+    const std::size_t bytes = std::size_t(std::clamp(mebibytes, kMinMebibytes, kMaxMebibytes))
+                              << 20;
+    const std::size_t buckets = std::bit_floor(bytes / kBucketBytes);
+    memory_.reset(std::calloc(buckets + 1, kBucketBytes));
+    if (!memory_)
         throw std::bad_alloc();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory_.get());
+    words_ = reinterpret_cast<std::uint64_t*>((start + kBucketBytes - 1) & ~(kBucketBytes - 1));
+    bucketMask_ = buckets - 1;
 }
 
 void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
@@ -20,27 +26,35 @@ void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound boun
     if (depth < 0 || depth > 0xFFFF)
         return;
     const int work = std::min(31, int(std::bit_width(std::uint64_t(nodes))));
-    Entry* bucket = &entries_[kWays * (key & (kBuckets - 1))];
-    Entry* slot = nullptr;
-    for (std::size_t w = 0; w < kWays && !slot; ++w)
-        if (bucket[w].key == key)
-            slot = &bucket[w];
-    if (!slot) {
-        auto worth = [&](const Entry& e) { return (e.generation == generation_) * 64 + e.work(); };
-        slot = &bucket[0];
-        for (std::size_t w = 1; w < kWays; ++w)
-            if (worth(bucket[w]) < worth(*slot))
-                slot = &bucket[w];
+    std::uint64_t* bucket = bucketOf(key);
+    // Another thread may change the bucket meanwhile: then a slot chosen here may displace an
+    // entry worth more than the one chosen otherwise, which costs work but never a result.
+    std::size_t slot = kWays;
+    std::int32_t least = 0x7FFFFFFF;
+    for (std::size_t w = 0; w < kWays; ++w) {
+        const std::uint64_t data = load(bucket[2 * w + 1]);
+        if ((load(bucket[2 * w]) ^ data) == key) {
+            slot = w;
+            break;
+        }
+        const Entry entry = Entry::unpack(data);
+        const std::int32_t worth = (entry.generation == generation_) * 64 + entry.work();
+        if (worth < least) {
+            least = worth;
+            slot = w;
+        }
     }
-    slot->key = key;
-    slot->value = value;
-    slot->depth = std::uint16_t(depth);
-    slot->info = std::uint8_t(bound | (complete ? 4 : 0) | work << 3);
-    slot->generation = generation_;
+    const std::uint64_t data =
+        Entry{value, std::uint16_t(depth), std::uint8_t(bound | (complete ? 4 : 0) | work << 3),
+              generation_}
+            .pack();
+    put(bucket[2 * slot], key ^ data);
+    put(bucket[2 * slot + 1], data);
 }
 
 void TranspositionTable::clear() {
-    std::memset(entries_.get(), 0, kEntries * sizeof(Entry));
+    for (std::size_t k = 0; k < 2 * kWays * bucketCount(); ++k)
+        put(words_[k], 0);
 }
 
 } // namespace lattix

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace lattix {
 
@@ -18,20 +20,28 @@ namespace lattix {
 // every leaf of the subtree was the end of the game, for every remaining depth at least as
 // large as the one the subtree needed.
 //
-// Fixed size: 2^18 buckets of four entries of 16 bytes, 16 MiB, taken once at construction
-// (zero pages from the system, touched only as they are used). Nothing is ever allocated
-// afterwards. A new result displaces the entry of least worth in its bucket: one of an
-// earlier think first, then the one whose subtree took the fewest moves.
+// Shared by every search thread without a lock. An entry is two 64-bit words, its data and
+// its key XOR-ed with the data, each read and written as one relaxed atomic. A reader that
+// meets an entry half written by another thread (the words of two different stores) finds
+// that the words do not give back its key and takes it for absent, so no entry is ever taken
+// for another position or another value.
+//
+// Fixed size, a power of two of buckets of four entries of 16 bytes, taken once at
+// construction (zero pages from the system, touched only as they are used). Nothing is ever
+// allocated afterwards. A new result displaces the entry of least worth in its bucket: one of
+// an earlier think first, then the one whose subtree took the fewest moves.
 class TranspositionTable {
   public:
     static constexpr std::size_t kWays = 4; // 64 bytes: one cache line
-    static constexpr std::size_t kBuckets = std::size_t(1) << 18;
-    static constexpr std::size_t kEntries = kWays * kBuckets;
+    static constexpr std::size_t kBucketBytes = 64;
+    static constexpr std::int32_t kMinMebibytes = 1;
+    static constexpr std::int32_t kMaxMebibytes = 65536;
+    static constexpr std::int32_t kDefaultMebibytes = 16;
 
     enum Bound : std::uint8_t { Exact = 0, Lower = 1, Upper = 2 };
 
+    // An entry as it was read: a copy, never a reference into the table.
     struct Entry {
-        std::uint64_t key;
         std::int32_t value;  // relative to the lead of the side to move
         std::uint16_t depth; // the remaining depth, or the depth needed when complete
         std::uint8_t info;   // bound in bits 0-1, complete in bit 2, log2 of the work above
@@ -40,35 +50,64 @@ class TranspositionTable {
         Bound bound() const { return Bound(info & 3); }
         bool complete() const { return (info & 4) != 0; }
         int work() const { return info >> 3; }
+
+        std::uint64_t pack() const {
+            return std::uint64_t(std::uint32_t(value)) | std::uint64_t(depth) << 32 |
+                   std::uint64_t(info) << 48 | std::uint64_t(generation) << 56;
+        }
+        static Entry unpack(std::uint64_t data) {
+            return {std::int32_t(std::uint32_t(data)), std::uint16_t(data >> 32),
+                    std::uint8_t(data >> 48), std::uint8_t(data >> 56)};
+        }
     };
-    static_assert(sizeof(Entry) == 16);
 
-    TranspositionTable();
+    // The largest power of two of buckets that fits into mebibytes (kMinMebibytes to
+    // kMaxMebibytes). Throws std::bad_alloc when the system has not that much.
+    explicit TranspositionTable(std::int32_t mebibytes);
 
-    // The entry for key, or null.
-    const Entry* find(std::uint64_t key) const {
-        const Entry* bucket = &entries_[kWays * (key & (kBuckets - 1))];
-        for (std::size_t w = 0; w < kWays; ++w)
-            if (bucket[w].key == key)
-                return &bucket[w];
-        return nullptr;
+    std::size_t bucketCount() const { return bucketMask_ + 1; }
+    std::size_t byteCount() const { return bucketCount() * kBucketBytes; }
+
+    // The entry for key, if one is stored whole.
+    std::optional<Entry> find(std::uint64_t key) const {
+        const std::uint64_t* bucket = bucketOf(key);
+        for (std::size_t w = 0; w < kWays; ++w) {
+            const std::uint64_t data = load(bucket[2 * w + 1]);
+            if ((load(bucket[2 * w]) ^ data) == key)
+                return Entry::unpack(data);
+        }
+        return std::nullopt;
     }
 
     // nodes: the moves that the subtree's search tried, its measure of value.
     void store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
                std::int32_t depth, std::int64_t nodes);
 
-    // Entries of earlier generations give way first. think() starts a new one.
+    // Entries of earlier generations give way first. think() starts a new one, while no
+    // other thread searches.
     void nextGeneration() { ++generation_; }
 
+    // Only while no thread searches.
     void clear();
 
   private:
     struct Free {
-        void operator()(Entry* entries) const { std::free(entries); }
+        void operator()(void* memory) const { std::free(memory); }
     };
 
-    std::unique_ptr<Entry[], Free> entries_;
+    static std::uint64_t load(const std::uint64_t& word) {
+        return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+    }
+    static void put(std::uint64_t& word, std::uint64_t value) {
+        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+    }
+    std::uint64_t* bucketOf(std::uint64_t key) const {
+        return words_ + 2 * kWays * (key & bucketMask_);
+    }
+
+    std::unique_ptr<void, Free> memory_;
+    std::uint64_t* words_ = nullptr; // memory_ aligned to a cache line
+    std::size_t bucketMask_ = 0;
     std::uint8_t generation_ = 0;
 };
 

@@ -1,0 +1,92 @@
+// The table shared by the search threads: an entry that one thread reads while others write
+// it is either the whole entry of the key asked for or nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "ai/transposition_table.h"
+
+namespace lattix {
+namespace {
+
+// Keys that all fall into bucket 0 of a table of any size, each with a value, depth and bound
+// of its own, so that a reader can tell every one of them from the others and from a mix.
+std::uint64_t keyOf(std::uint32_t k) {
+    return (std::uint64_t(k) + 1) * 0x9E37'79B9'0000'0000u;
+}
+std::int32_t valueOf(std::uint64_t key) {
+    return std::int32_t(key >> 33) - 0x4000'0000;
+}
+std::int32_t depthOf(std::uint64_t key) {
+    return std::int32_t(key >> 40 & 0xFFFF);
+}
+TranspositionTable::Bound boundOf(std::uint64_t key) {
+    return TranspositionTable::Bound((key >> 36) % 3);
+}
+
+TEST(SharedTable, EntriesOfOneBucketWrittenByManyThreadsAreReadWholeOrNotAtAll) {
+    TranspositionTable table(1);
+    ASSERT_EQ(keyOf(0) & (table.bucketCount() - 1), 0u);
+    constexpr std::uint32_t kKeys = 12; // three times the ways of a bucket
+    constexpr int kWriters = 3;
+    constexpr int kReaders = 3;
+    constexpr int kRounds = 200'000;
+    std::atomic<bool> go{false};
+    std::atomic<std::int64_t> found{0};
+    std::atomic<std::int64_t> wrong{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w)
+        threads.emplace_back([&, w] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                const std::uint64_t key = keyOf(std::uint32_t(round * kWriters + w) % kKeys);
+                table.store(key, valueOf(key), boundOf(key), (key >> 35 & 1) != 0, depthOf(key),
+                            round);
+            }
+        });
+    for (int r = 0; r < kReaders; ++r)
+        threads.emplace_back([&, r] {
+            while (!go.load())
+                std::this_thread::yield();
+            std::int64_t hits = 0;
+            std::int64_t bad = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                const std::uint64_t key = keyOf(std::uint32_t(round + r) % kKeys);
+                const auto entry = table.find(key);
+                if (!entry)
+                    continue;
+                ++hits;
+                bad += entry->value != valueOf(key) || entry->depth != depthOf(key) ||
+                       entry->bound() != boundOf(key) ||
+                       entry->complete() != ((key >> 35 & 1) != 0);
+            }
+            found += hits;
+            wrong += bad;
+        });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(found.load(), 0) << "the readers met no entry: the test tested nothing";
+    // Afterwards the bucket holds whole entries of its keys only.
+    for (std::uint32_t k = 0; k < kKeys; ++k) {
+        if (const auto entry = table.find(keyOf(k))) {
+            EXPECT_EQ(entry->value, valueOf(keyOf(k)));
+        }
+    }
+}
+
+TEST(SharedTable, SizeIsTheLargestPowerOfTwoOfBucketsThatFits) {
+    for (const auto& [mebibytes, bytes] : std::vector<std::pair<std::int32_t, std::size_t>>{
+             {1, 1u << 20}, {3, 2u << 20}, {16, 16u << 20}, {100, 64u << 20}}) {
+        const TranspositionTable table(mebibytes);
+        EXPECT_EQ(table.byteCount(), bytes) << mebibytes << " MiB";
+    }
+}
+
+} // namespace
+} // namespace lattix

@@ -1,0 +1,200 @@
+// think() with helper threads that share the table: every completed iteration's best move,
+// root value and last value are those of the single-threaded search and of the reference
+// transcription, whatever the helpers stored meanwhile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ai/searcher.h"
+#include "board/board.h"
+#include "tests/tools/random_positions.h"
+#include "tools/bench_positions.h"
+#include "tools/reference/reference_engine.h"
+
+namespace lattix {
+namespace {
+
+struct Result {
+    std::int32_t bestMove;
+    std::int32_t value;
+    std::int32_t lastValue;
+    bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os) {
+    *os << "best=" << r.bestMove << " value=" << r.value << " last=" << r.lastValue;
+}
+
+struct Position {
+    std::int32_t size;
+    std::vector<std::int32_t> moves;
+    std::int32_t depth;
+};
+
+std::vector<Result> reference(const Position& position) {
+    reference::Board board(position.size);
+    for (std::int32_t line : position.moves)
+        board.play(line);
+    reference::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::vector<Result> results;
+    searcher.deepen(position.depth, [&](const reference::Iteration& it) {
+        results.push_back({it.bestMove, it.value, it.lastValue});
+    });
+    return results;
+}
+
+// The iterations that think() reports, on a searcher that may have searched other positions.
+std::vector<Result> thought(Searcher& searcher, const Position& position) {
+    Board board(position.size);
+    for (std::int32_t line : position.moves)
+        board.play(line);
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    std::vector<Result> results;
+    const std::int32_t result = searcher.think(position.depth, 3'600'000, [&](const Iteration& it) {
+        results.push_back({it.bestMove, it.value, it.lastValue});
+    });
+    EXPECT_EQ(result, results.empty() ? 0 : results.back().bestMove);
+    EXPECT_EQ(searcher.moveTop, 0);
+    EXPECT_EQ(board.historyCount(), std::int32_t(position.moves.size()));
+    return results;
+}
+
+std::vector<std::int32_t> threadCounts() {
+    std::vector<std::int32_t> counts{1, 2, 4, hardwareThreads()};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
+// Random positions of one size, each to a random depth of 1 to 8, lowered where the search
+// without the table, which the reference is, would take too long.
+std::vector<Position> randomPositions(std::int32_t size, int count) {
+    std::mt19937 rng(std::uint32_t(size * 15485863));
+    const std::int32_t lineCount = 2 * size * size - 2 * size;
+    std::vector<Position> positions;
+    for (int k = 0; k < count; ++k) {
+        Position position{size, trial::randomMoves(size, std::int32_t(rng() % lineCount), rng),
+                          1 + std::int32_t(rng() % 8)};
+        const double free = double(lineCount - std::int32_t(position.moves.size()));
+        while (position.depth > 1 && std::pow(free, position.depth) > 2e7)
+            --position.depth;
+        positions.push_back(std::move(position));
+    }
+    return positions;
+}
+
+struct Sizes {
+    std::int32_t size;
+    int positions;
+};
+
+class ParallelSearch : public testing::TestWithParam<Sizes> {};
+
+TEST_P(ParallelSearch, EveryIterationIsThatOfOneThreadAndOfTheReference) {
+    const auto [size, count] = GetParam();
+    const std::vector<Position> positions = randomPositions(size, count);
+    std::vector<std::vector<Result>> expected;
+    for (const Position& position : positions)
+        expected.push_back(reference(position));
+    for (const std::int32_t threads : threadCounts()) {
+        // One searcher for all positions, so that entries of earlier searches meet later ones.
+        Searcher searcher(SearchSettings{threads, 1});
+        ASSERT_EQ(searcher.threadCount(), threads);
+        for (std::size_t k = 0; k < positions.size(); ++k)
+            ASSERT_EQ(thought(searcher, positions[k]), expected[k])
+                << threads << " threads, size " << size << ", " << positions[k].moves.size()
+                << " lines drawn, depth " << positions[k].depth;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomPositions, ParallelSearch,
+                         testing::Values(Sizes{3, 40}, Sizes{4, 40}, Sizes{5, 30}, Sizes{6, 20},
+                                         Sizes{7, 12}, Sizes{8, 10}),
+                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
+
+TEST(ParallelSearch, BenchmarkPositionsAsOneThreadAndTheReferenceFindThem) {
+    for (const bench::Position& bench : bench::analysePositions()) {
+        // The reference needs too long for these (see the engine cross-check).
+        if (bench.size > 8 || bench.name == "capture-6" || bench.name == "capture-8")
+            continue;
+        const Position position{bench.size, bench.moves, bench.depth};
+        const std::vector<Result> expected = reference(position);
+        for (const std::int32_t threads : threadCounts()) {
+            Searcher searcher(SearchSettings{threads, 16});
+            EXPECT_EQ(thought(searcher, position), expected)
+                << bench.name << ", " << threads << " threads";
+        }
+    }
+}
+
+// A stop reaches the helpers too: think() returns the deepest completed iteration, and the
+// searcher thinks again at once with every thread.
+TEST(ParallelSearch, StopEndsEveryThreadAndTheNextThinkStartsAfresh) {
+    const std::int32_t threads = std::max(4, hardwareThreads());
+    Searcher searcher(SearchSettings{threads, 16});
+    Board board(5);
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    std::vector<Result> before;
+    const std::int32_t result = searcher.think(40, 3'600'000, [&](const Iteration& it) {
+        before.push_back({it.bestMove, it.value, it.lastValue});
+        if (it.depth == 4)
+            searcher.stop();
+    });
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(result, before.back().bestMove);
+    EXPECT_EQ(searcher.depthReached, 5);
+    EXPECT_GT(searcher.nodeCount, 0);
+
+    const Position opening{5, {}, 5};
+    const std::vector<Result> again = thought(searcher, opening);
+    EXPECT_EQ(again, reference(opening));
+    EXPECT_EQ(std::vector<Result>(again.begin(), again.begin() + 4), before);
+}
+
+// The searcher is destroyed while its think() runs on another thread: halt() ends the
+// search and the helpers, and the destructor joins them.
+TEST(ParallelSearch, HaltedWhileThinkingEndsAndIsDestroyed) {
+    for (int round = 0; round < 3; ++round) {
+        auto searcher = std::make_unique<Searcher>(SearchSettings{4, 16});
+        Board board(6);
+        searcher->board = &board;
+        searcher->aiPlayer = 0;
+        std::atomic<std::int32_t> completed{0};
+        std::thread thinking([&] {
+            searcher->think(40, 3'600'000, [&](const Iteration& it) { completed = it.depth; });
+        });
+        while (completed.load() < 2 + round)
+            std::this_thread::yield();
+        searcher->halt();
+        thinking.join();
+        EXPECT_EQ(board.historyCount(), 0);
+        searcher.reset();
+    }
+}
+
+// Without the table the helpers would have nothing to share: the counts are one thread's.
+TEST(ParallelSearch, WithoutTheTableTheCountsAreThoseOfOneThread) {
+    Board board(4);
+    Searcher one(SearchSettings{1, 1});
+    Searcher four(SearchSettings{4, 1});
+    for (Searcher* searcher : {&one, &four}) {
+        searcher->board = &board;
+        searcher->aiPlayer = 0;
+        searcher->useTable = false;
+        searcher->think(5, 3'600'000);
+    }
+    EXPECT_EQ(four.nodeCount, one.nodeCount);
+    EXPECT_EQ(four.leafCount, one.leafCount);
+}
+
+} // namespace
+} // namespace lattix
