@@ -78,6 +78,17 @@ Parsed parseArguments(std::span<const std::string_view> args) {
             request.reference = true;
         } else if (arg == "--no-table") {
             request.useTable = false;
+        } else if (arg == "--threads" || arg == "--table-mib") {
+            const bool threads = arg == "--threads";
+            const std::string_view what =
+                threads ? "a number of threads from 1 to 1024" : "a number of MiB from 1 to 65536";
+            if (k + 1 == args.size())
+                return failure(join({arg, " needs ", what}));
+            const auto number = parseInteger(args[++k]);
+            const std::int32_t most = threads ? kMaxThreads : TranspositionTable::kMaxMebibytes;
+            if (!number || *number < 1 || *number > most)
+                return failure(join({arg, " ", quoted(args[k]), " is not ", what}));
+            (threads ? request.threads : request.tableMebibytes) = *number;
         } else if (arg == "--moves") {
             request.everyMove = true;
         } else if (arg == "--solve") {
@@ -206,7 +217,8 @@ std::string usage() {
        lattix-analyse --solve [--time MS] [--no-table] [--json] SIZE [MOVE...]
        lattix-analyse --bench [--no-table | --reference]
 With --game FILE in place of SIZE and the MOVEs, the position is the last one of a game
-record (- reads the record from standard input).
+record (- reads the record from standard input). Every form takes --threads N and
+--table-mib M as well.
 
 Plays the moves on a fresh board of SIZE x SIZE dots, lets the computer take the side
 to move and runs one search of at most DEPTH iterations.
@@ -223,6 +235,12 @@ to move and runs one search of at most DEPTH iterations.
   --solve    the same at the depth of every line left: the exact result of the game
   --game F   the position of the game record F; the README describes the format
   --json     the same results as one JSON object a line
+  --threads N  search with N threads (default: every hardware thread); the others only
+             fill the table, so the moves and values are those of one thread, and the
+             leaves and nodes of the result line are the sums over all threads (those
+             of the iteration lines, the main thread's). --moves and --solve use one.
+  --table-mib M  the table's size in MiB, 1 to 65536 (default 16), rounded down to a
+             power of two
   --help     this text
 
 After each completed iteration one line:
@@ -291,12 +309,16 @@ Counts searchReference(const bench::Position& position) {
 
 } // namespace
 
-void runBench(bool reference, bool useTable, std::ostream& out) {
+SearchSettings searchSettings(const Request& request) {
+    return {request.threads > 0 ? request.threads : hardwareThreads(), request.tableMebibytes};
+}
+
+void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out) {
     using Clock = std::chrono::steady_clock;
     Counts total;
     double totalMs = 0;
     char text[160];
-    Searcher searcher;
+    Searcher searcher(settings);
     searcher.useTable = useTable;
     for (const bench::Position& position : bench::analysePositions()) {
         if (useTable)
@@ -378,7 +400,7 @@ int analyse(const Request& request, std::istream& in, std::ostream& out, std::os
         return kBadInput;
     }
 
-    Searcher searcher;
+    Searcher searcher(searchSettings(request));
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.useTable = request.useTable;
@@ -411,7 +433,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         if (request.help)
             out << usage();
         else if (request.bench)
-            runBench(request.reference, request.useTable, out);
+            runBench(request.reference, request.useTable, searchSettings(request), out);
         else
             status = analyse(request, in, out, err);
     } catch (const std::bad_alloc&) {

@@ -17,13 +17,16 @@ namespace lattix::analyse {
 constexpr std::int32_t kMinSize = 2;
 constexpr std::int32_t kMaxSize = 26;
 constexpr std::int32_t kDefaultTimeMs = 3'600'000;
+constexpr std::int32_t kMaxThreads = 1024;
 
 // What the command line asks for, before any move is checked against a board.
 struct Request {
     bool help = false;
-    bool bench = false;     // search the benchmark positions instead
-    bool reference = false; // with bench: the unoptimised engine
-    bool useTable = true;   // false: the search without its transposition table
+    bool bench = false;       // search the benchmark positions instead
+    bool reference = false;   // with bench: the unoptimised engine
+    bool useTable = true;     // false: the search without its transposition table
+    std::int32_t threads = 0; // 0: every hardware thread
+    std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
     bool everyMove = false; // --moves: the value of every move at the depth
     bool solve = false;     // --solve: every move's value at the depth of the whole game
     bool json = false;      // one JSON object a line instead of text
@@ -63,7 +66,10 @@ std::string usage();
 
 // Searches every benchmark position to its depth and prints one line for each, then the
 // totals: the node count is the signature of the search, which speed work must not change.
-void runBench(bool reference, bool useTable, std::ostream& out);
+void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out);
+
+// What the request's --threads and --table-mib ask of the searcher.
+SearchSettings searchSettings(const Request& request);
 
 // Exit statuses of the program. On either failure one line on err says what went wrong.
 constexpr int kSuccess = 0;

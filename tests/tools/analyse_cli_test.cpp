@@ -45,6 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArguments{"TimeNotANumber", {"--time", "soon", "4", "3"}, "'soon'"},
                     BadArguments{"TimeMissing", {"4", "3", "--time"}, "--time"},
                     BadArguments{"UnknownOption", {"--fast", "4", "3"}, "'--fast'"},
+                    BadArguments{"ThreadsZero", {"--threads", "0", "4", "3"}, "'0'"},
+                    BadArguments{"ThreadsTooMany", {"--threads", "1025", "4", "3"}, "'1025'"},
+                    BadArguments{"ThreadsNotANumber", {"--threads", "all", "4", "3"}, "'all'"},
+                    BadArguments{"ThreadsMissing", {"4", "3", "--threads"}, "--threads"},
+                    BadArguments{"TableZero", {"--table-mib", "0", "4", "3"}, "'0'"},
+                    BadArguments{"TableTooLarge", {"--table-mib", "65537", "4", "3"}, "'65537'"},
+                    BadArguments{"TableMissing", {"4", "3", "--table-mib"}, "--table-mib"},
                     BadArguments{"DepthMissing", {"4"}, "DEPTH"},
                     BadArguments{"Nothing", {}, "SIZE"},
                     BadArguments{"MovesDepthZero", {"--moves", "4", "0"}, "'0'"},
@@ -71,6 +78,18 @@ TEST(ParseArguments, ReadsSizeDepthTimeAndMovesInOrder) {
     EXPECT_EQ(parsed.request->depth, -2);
     EXPECT_EQ(parsed.request->timeMs, 250);
     EXPECT_EQ(parsed.request->moves, (std::vector<std::string>{"A1-B1", "7"}));
+}
+
+TEST(ParseArguments, ThreadsAndTableSizeDefaultToTheMachineAndTheMeasuredSize) {
+    const Parsed defaults = parse({"4", "3"});
+    ASSERT_TRUE(defaults.request);
+    EXPECT_EQ(searchSettings(*defaults.request).threads, hardwareThreads());
+    EXPECT_EQ(searchSettings(*defaults.request).tableMebibytes,
+              TranspositionTable::kDefaultMebibytes);
+    const Parsed given = parse({"--threads", "3", "--table-mib", "64", "4", "3"});
+    ASSERT_TRUE(given.request) << given.error;
+    EXPECT_EQ(searchSettings(*given.request).threads, 3);
+    EXPECT_EQ(searchSettings(*given.request).tableMebibytes, 64);
 }
 
 TEST(ParseArguments, TimeDefaultsToOneHourAndSizesTwoAndTwentySixAreAllowed) {
@@ -153,7 +172,7 @@ using test::linesOf;
 TEST(Run, ReportsWhatThinkReportsAfterPlayingTheMoves) {
     std::ostringstream out;
     std::ostringstream err;
-    const std::vector<std::string_view> args{"5", "4", "A1-B1", "B1-C1", "5"};
+    const std::vector<std::string_view> args{"--threads", "1", "5", "4", "A1-B1", "B1-C1", "5"};
     ASSERT_EQ(run(args, out, err), 0);
     EXPECT_EQ(err.str(), "");
 

@@ -55,7 +55,8 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
 using lattix::test::linesOf;
 
 TEST(AnalyseProgram, PrintsOneLinePerIterationThenTheResult) {
-    const Outcome outcome = runProgram({"--time", "600000", "4", "5", "A1-B1", "3"});
+    const Outcome outcome =
+        runProgram({"--threads", "1", "--time", "600000", "4", "5", "A1-B1", "3"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     const std::vector<std::string> lines = linesOf(outcome.out);
