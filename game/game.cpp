@@ -11,7 +11,8 @@ constexpr std::int32_t kMaxSize = 26;
 
 } // namespace
 
-Game::Game(WindowServices& window) : window_(window) {
+Game::Game(WindowServices& window, const SearchSettings& settings)
+    : searcher_(settings), window_(window) {
     newGame(4);
 }
 

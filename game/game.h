@@ -34,7 +34,8 @@ struct Display {
 // mutex, which is never held during a search.
 class Game {
   public:
-    explicit Game(WindowServices& window); // starts a game of 4 × 4 dots
+    // Starts a game of 4 × 4 dots; settings are the searcher's threads and table size.
+    explicit Game(WindowServices& window, const SearchSettings& settings = {});
     // Halts the searcher and waits for the computer's turn to end. That turn may still call
     // the window's services meanwhile (see WindowServices).
     ~Game();

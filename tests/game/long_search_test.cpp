@@ -20,8 +20,8 @@ constexpr std::int32_t kLongDepth = 25;
 constexpr std::int32_t kLongTime = 600000;
 
 // A game of 26 × 26 dots with one human line, M13-N13, and the computer searching for player
-// index 1 without an end in sight.
-class LongSearch : public ::testing::Test {
+// index 1 without an end in sight, alone or with helper threads.
+class LongSearch : public ::testing::TestWithParam<std::int32_t> {
   protected:
     void SetUp() override {
         window.setDepth(kLongDepth);
@@ -47,12 +47,12 @@ class LongSearch : public ::testing::Test {
     }
 
     FakeWindow window;
-    Game game{window};
+    Game game{window, SearchSettings{GetParam(), 1}};
     std::int32_t humanLine = -1;
     std::size_t mark = 0;
 };
 
-TEST_F(LongSearch, UndoStopsItAndTakesNothingBack) {
+TEST_P(LongSearch, UndoStopsItAndTakesNothingBack) {
     game.undoMove();
     ASSERT_TRUE(waitUntilIdle(game));
 
@@ -61,7 +61,7 @@ TEST_F(LongSearch, UndoStopsItAndTakesNothingBack) {
     EXPECT_EQ(game.status(), "");
 }
 
-TEST_F(LongSearch, NewGameStopsItAndStartsNoGame) {
+TEST_P(LongSearch, NewGameStopsItAndStartsNoGame) {
     game.newGame(5);
     EXPECT_EQ(game.status(), "");
     ASSERT_TRUE(waitUntilIdle(game));
@@ -77,7 +77,7 @@ TEST_F(LongSearch, NewGameStopsItAndStartsNoGame) {
     EXPECT_EQ(game.searcher().aiPlayer, -1);
 }
 
-TEST_F(LongSearch, MovesAndRequestsToThinkAreIgnored) {
+TEST_P(LongSearch, MovesAndRequestsToThinkAreIgnored) {
     game.humanMove("A2-B2");
     game.startAi();
     EXPECT_THAT(window.callsSince(mark), IsEmpty());
@@ -90,7 +90,7 @@ TEST_F(LongSearch, MovesAndRequestsToThinkAreIgnored) {
     EXPECT_EQ(window.count(Service::readDepth), 1u);
 }
 
-TEST_F(LongSearch, PaintingSeesThePositionFromBeforeTheTurn) {
+TEST_P(LongSearch, PaintingSeesThePositionFromBeforeTheTurn) {
     // The search plays and takes back lines on the game board all the while. The paints are
     // spread out so that most of them fall inside the search's tree, not at its root.
     for (int paint = 0; paint < 100 && game.thinking(); ++paint) {
@@ -116,7 +116,7 @@ TEST_F(LongSearch, PaintingSeesThePositionFromBeforeTheTurn) {
     });
 }
 
-TEST_F(LongSearch, HaltEndsTheTurnAndEveryLaterSearch) {
+TEST_P(LongSearch, HaltEndsTheTurnAndEveryLaterSearch) {
     game.halt();
     ASSERT_TRUE(waitUntilIdle(game));
     expectOneComputerMove();
@@ -126,13 +126,16 @@ TEST_F(LongSearch, HaltEndsTheTurnAndEveryLaterSearch) {
     EXPECT_TRUE(waitUntilIdle(game));
 }
 
+INSTANTIATE_TEST_SUITE_P(Threads, LongSearch, ::testing::Values(1, 4),
+                         [](const auto& info) { return std::to_string(info.param); });
+
 class DestroyingTheGame : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DestroyingTheGame, EndsTheComputersTurnFirst) {
     FakeWindow window;
     window.setDepth(kLongDepth);
     window.setTime(kLongTime);
-    auto game = std::make_unique<Game>(window);
+    auto game = std::make_unique<Game>(window, SearchSettings{4, 1}); // with helper threads
     game->newGame(26);
     game->startAi();
     if (GetParam()) {

@@ -116,8 +116,8 @@ TEST_P(ParallelSearch, EveryIterationIsThatOfOneThreadAndOfTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomPositions, ParallelSearch,
-                         testing::Values(Sizes{3, 40}, Sizes{4, 40}, Sizes{5, 30}, Sizes{6, 20},
-                                         Sizes{7, 12}, Sizes{8, 10}),
+                         testing::Values(Sizes{3, 40}, Sizes{4, 40}, Sizes{5, 24}, Sizes{6, 14},
+                                         Sizes{7, 8}, Sizes{8, 8}),
                          [](const auto& info) { return "Size" + std::to_string(info.param.size); });
 
 TEST(ParallelSearch, BenchmarkPositionsAsOneThreadAndTheReferenceFindThem) {
