@@ -125,8 +125,10 @@ void Report::solve(const Board& board, const MoveValues& values) {
     std::string keepJson = "[";
     for (std::int32_t k = 0; known && k < values.bestCount(); ++k) {
         const std::string text = moveText(board, values.moves[std::size_t(k)].line);
-        keep += (k == 0 ? "" : ",") + text;
-        keepJson += (k == 0 ? "" : ",") + JsonObject::quoted(text);
+        // Appended piece by piece: GCC 12 at -O3 warns of an overlap in "," + text.
+        const char* comma = k == 0 ? "" : ",";
+        keep.append(comma).append(text);
+        keepJson.append(comma).append(JsonObject::quoted(text));
     }
     keepJson += "]";
     if (!json_) {
