@@ -223,8 +223,8 @@ std::string jsonOf(const std::string& type, const std::string& textLine) {
 }
 
 TEST(Json, TheSameResultsAsTheTextOneObjectALine) {
-    const Outcome text = runWith({"4", "4", "A1-B1"});
-    const Outcome json = runWith({"--json", "4", "4", "A1-B1"});
+    const Outcome text = runWith({"--threads", "1", "4", "4", "A1-B1"});
+    const Outcome json = runWith({"--threads", "1", "--json", "4", "4", "A1-B1"});
     ASSERT_EQ(json.status, 0) << json.err;
     const std::vector<std::string> textLines = withoutTimes(text.out);
     const std::vector<std::string> jsonLines = withoutTimes(json.out);
@@ -236,11 +236,11 @@ TEST(Json, TheSameResultsAsTheTextOneObjectALine) {
 }
 
 TEST(Json, MovesAndSolveToo) {
-    const Outcome moves = runWith({"--moves", "--json", "3", "2", "A1-B1"});
+    const Outcome moves = runWith({"--threads", "1", "--moves", "--json", "3", "2", "A1-B1"});
     ASSERT_EQ(moves.status, 0) << moves.err;
     const std::vector<std::string> lines = withoutTimes(moves.out);
     const std::vector<std::string> textLines =
-        withoutTimes(runWith({"--moves", "3", "2", "A1-B1"}).out);
+        withoutTimes(runWith({"--threads", "1", "--moves", "3", "2", "A1-B1"}).out);
     ASSERT_EQ(lines.size(), 12u);
     ASSERT_EQ(textLines.size(), 12u);
     for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
@@ -260,17 +260,40 @@ TEST(Json, MovesAndSolveToo) {
               R"({"type":"move","move":"A1-B1","line":0,"value":null,"pick":false})");
 }
 
+// Helper threads change the work done, never a value: the lines without their counts agree.
+TEST(Threads, MovesAndSolveGiveTheValuesOfOneThread) {
+    auto withoutCounts = [](const std::string& out) {
+        std::vector<std::string> lines = withoutTimes(out);
+        for (std::string& line : lines)
+            line = line.substr(0, line.find(" leaves="));
+        return lines;
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--moves", "4", "4", "A1-B1"},
+          std::vector<std::string>{"--solve", "3", "A1-B1"}}) {
+        std::vector<std::string> one{"--threads", "1"};
+        std::vector<std::string> four{"--threads", "4"};
+        one.insert(one.end(), args.begin(), args.end());
+        four.insert(four.end(), args.begin(), args.end());
+        const Outcome byOne = runWith(one);
+        const Outcome byFour = runWith(four);
+        ASSERT_EQ(byFour.status, 0) << byFour.err;
+        EXPECT_EQ(withoutCounts(byFour.out), withoutCounts(byOne.out)) << args[0];
+    }
+}
+
 TEST(Game, ARecordGivesThePositionOfItsLastGame) {
     const std::string record = "# a game\nsize 3\nB1-C1\nsize 4\nA1-B1 B2-C2\nC1-D1\nundo\nC3-C4\n";
-    const Outcome byMoves = runWith({"--moves", "4", "3", "A1-B1", "B2-C2", "C3-C4"});
-    const Outcome byInput = runWith({"--moves", "--game", "-", "3"}, record);
+    const Outcome byMoves =
+        runWith({"--threads", "1", "--moves", "4", "3", "A1-B1", "B2-C2", "C3-C4"});
+    const Outcome byInput = runWith({"--threads", "1", "--moves", "--game", "-", "3"}, record);
     ASSERT_EQ(byInput.status, 0) << byInput.err;
     EXPECT_EQ(withoutTimes(byInput.out), withoutTimes(byMoves.out));
 
     const std::string path = testing::TempDir() + "record_" + std::to_string(::getpid());
     std::ofstream(path) << record;
-    const Outcome byFile = runWith({"--game", path, "3"});
-    const Outcome plain = runWith({"4", "3", "A1-B1", "B2-C2", "C3-C4"});
+    const Outcome byFile = runWith({"--threads", "1", "--game", path, "3"});
+    const Outcome plain = runWith({"--threads", "1", "4", "3", "A1-B1", "B2-C2", "C3-C4"});
     std::remove(path.c_str());
     ASSERT_EQ(byFile.status, 0) << byFile.err;
     EXPECT_EQ(withoutTimes(byFile.out), withoutTimes(plain.out));
