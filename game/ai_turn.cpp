@@ -33,6 +33,8 @@ void Game::aiTurn() {
             const std::int32_t depth = window_.readDepth();
             const std::int32_t move = searcher_.think(depth, time);
             board_->play(move);
+            if (record_)
+                record_->move(*board_, move);
             window_.addMoveText(board_->lineToText(move));
         }
         char stats[160];

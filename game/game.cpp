@@ -47,6 +47,8 @@ void Game::newGame(std::int32_t size) {
     searcher_.aiPlayer = -1;
     window_.clearMoves();
     refresh();
+    if (record_)
+        record_->newGame(size);
 }
 
 void Game::humanMove(std::string_view text) {
@@ -54,6 +56,8 @@ void Game::humanMove(std::string_view text) {
         return;
     try {
         board_->play(board_->lineFromText(text));
+        if (record_)
+            record_->move(*board_, board_->lastMove());
         window_.addMoveText(text);
         if (debug)
             setStatus("chains: " + std::to_string(board_->chainCount()));
@@ -76,12 +80,39 @@ void Game::undoMove() {
     }
     try {
         board_->undo();
+        if (record_)
+            record_->undo();
         window_.removeTopMove();
         refresh();
         setStatus("");
     } catch (...) {
         // Nothing to take back.
     }
+}
+
+void Game::openGame(const GameRecord& record) {
+    if (thinking_)
+        return;
+    newGame(record.size);
+    for (const std::int32_t line : record.moves) {
+        board_->play(line);
+        if (record_)
+            record_->move(*board_, line);
+        window_.addMoveText(board_->lineToText(line));
+    }
+    refresh();
+    checkResult();
+}
+
+void Game::recordTo(RecordWriter* record, bool writeCurrent) {
+    if (thinking_)
+        return;
+    record_ = record;
+    if (!record_ || !writeCurrent)
+        return;
+    record_->newGame(board_->size());
+    for (const std::int32_t line : board_->history())
+        record_->move(*board_, line);
 }
 
 std::optional<std::string> Game::resultMessage() const {

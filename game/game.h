@@ -12,6 +12,7 @@
 
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "game/game_record.h"
 #include "game/window_services.h"
 
 namespace lattix {
@@ -48,6 +49,15 @@ class Game {
     void undoMove();
     void startAi(); // the computer takes the side to move and plays it from now on
 
+    // A new game of the record's size with its moves played in order, the move list filled;
+    // the side to move is the one the moves leave. Nothing happens while the computer thinks.
+    void openGame(const GameRecord& record);
+    // Every new game, move and undo from now on is appended to record (null: none is). With
+    // writeCurrent the game as it stands is written first. Not while the computer thinks.
+    void recordTo(RecordWriter* record, bool writeCurrent);
+    // Shows text in the status line, as a message to the user.
+    void showStatus(std::string text) { setStatus(std::move(text)); }
+
     // For closing, from any thread: the running search ends at once and every later search
     // returns at once, so the computer's turn ends after at most two quick moves. A window can
     // call it and go on serving until thinking() is false, instead of leaving it to ~Game.
@@ -83,6 +93,7 @@ class Game {
     std::int32_t shownLastMove_ = -1;
 
     std::thread aiThread_;
+    RecordWriter* record_ = nullptr; // changed only while no computer turn runs
 };
 
 } // namespace lattix

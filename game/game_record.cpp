@@ -97,6 +97,29 @@ std::string sizeItem(std::int32_t size) {
     return "size " + std::to_string(size);
 }
 
+void RecordWriter::newGame(std::int32_t size) {
+    write(sizeItem(size));
+}
+
+void RecordWriter::move(const Board& board, std::int32_t line) {
+    write(board.lineToText(line));
+}
+
+void RecordWriter::undo() {
+    write(kUndoItem);
+}
+
+bool RecordWriter::failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+void RecordWriter::write(std::string_view item) {
+    std::lock_guard lock(mutex_);
+    out_ << item << '\n' << std::flush;
+    failed_ = failed_ || !out_;
+}
+
 RecordReading readRecord(std::istream& in) {
     Reader reader;
     std::int32_t number = 0;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <istream>
+#include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +41,26 @@ std::int32_t lineOfExactText(const Board& board, std::string_view text);
 // The items as a record writes them, one to a line.
 std::string sizeItem(std::int32_t size);
 inline constexpr std::string_view kUndoItem = "undo";
+
+// Appends a game to a record as it is played, one item a line, each flushed at once so that
+// the record is whole up to the last move whenever the program ends. The game calls it from
+// the window's thread and from the computer's, one at a time.
+class RecordWriter {
+  public:
+    explicit RecordWriter(std::ostream& out) : out_(out) {}
+
+    void newGame(std::int32_t size);
+    void move(const Board& board, std::int32_t line); // in the board's spelling
+    void undo();
+    // Whether any item could not be written.
+    bool failed() const;
+
+  private:
+    void write(std::string_view item);
+
+    mutable std::mutex mutex_;
+    std::ostream& out_;
+    bool failed_ = false;
+};
 
 } // namespace lattix

@@ -1,0 +1,117 @@
+// The game opening a record and writing one as it is played.
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_record.h"
+#include "tests/game/driving.h"
+#include "tests/game/fake_window.h"
+
+namespace lattix::testing {
+namespace {
+
+GameRecord recordOf(const std::string& text) {
+    std::istringstream in(text);
+    const RecordReading reading = readRecord(in);
+    EXPECT_TRUE(reading.record) << reading.errorLine << ": " << reading.error;
+    return reading.record.value_or(GameRecord{4, {}});
+}
+
+std::vector<std::int32_t> historyOf(const Board& board) {
+    return {board.history().begin(), board.history().end()};
+}
+
+TEST(OpenGame, PlaysTheRecordedMovesAndFillsTheMoveList) {
+    FakeWindow window;
+    Game game(window);
+    // A1-A2 and B1-B2 close the top-left quad for the second player, who moves again.
+    const GameRecord record = recordOf("size 3\nA1-B1 A2-B2 A1-A2 B1-B2\n");
+    game.openGame(record);
+    EXPECT_EQ(game.board().size(), 3);
+    EXPECT_EQ(historyOf(game.board()), record.moves);
+    EXPECT_EQ(game.board().current(), 1);
+    EXPECT_EQ(game.board().score(1), 1);
+    EXPECT_EQ(window.moveList(), (std::deque<std::string>{"B1-B2", "A1-A2", "A2-B2", "A1-B1"}));
+    EXPECT_EQ(game.status(), "");
+    EXPECT_EQ(game.searcher().aiPlayer, -1) << "nobody is the computer until Ai Do Move";
+}
+
+TEST(OpenGame, AFinishedGameShowsItsResult) {
+    FakeWindow window;
+    Game game(window);
+    game.openGame(recordOf("size 2\nA1-B1 A1-A2 B1-B2 A2-B2\n"));
+    EXPECT_EQ(game.board().freeCount(), 0);
+    EXPECT_EQ(game.status(), "   P2 wins with 1 quads   ");
+}
+
+TEST(OpenGame, UndoGoesOnFromTheRecordedPosition) {
+    FakeWindow window;
+    Game game(window);
+    game.openGame(recordOf("size 4\nA1-B1\nB1-C1\n"));
+    game.undoMove();
+    EXPECT_EQ(historyOf(game.board()), std::vector<std::int32_t>{0});
+    EXPECT_EQ(window.moveList(), std::deque<std::string>{"A1-B1"});
+}
+
+// What the game writes reads back as the game as it stands, through moves typed in any
+// spelling, undos, new games and the computer's own moves.
+TEST(RecordTo, WritesEveryChangeSoThatTheRecordReadsBackAsTheGame) {
+    FakeWindow window;
+    window.setDepth(2);
+    Game game(window);
+    std::ostringstream out;
+    RecordWriter writer(out);
+    ASSERT_TRUE(playMoves(game, {"A1-B1"}));
+    game.recordTo(&writer, true);
+    EXPECT_EQ(out.str(), "size 4\nA1-B1\n");
+
+    ASSERT_TRUE(playMoves(game, {"C1-B1", "A2-B2"})); // C1-B1 reads as C1-D1
+    game.undoMove();
+    game.newGame(3);
+    ASSERT_TRUE(playMoves(game, {"A1-B1", "B2-C2"}));
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    // The computer answers this move too.
+    ASSERT_GT(game.board().freeCount(), 0);
+    ASSERT_TRUE(playMoves(game, {game.board().lineToText(game.board().freeIndices()[0])}));
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_FALSE(writer.failed());
+
+    const std::string text = out.str();
+    EXPECT_TRUE(text.starts_with("size 4\nA1-B1\nC1-D1\nA2-B2\nundo\nsize 3\nA1-B1\nB2-C2\n"))
+        << text;
+    const GameRecord record = recordOf(text);
+    EXPECT_EQ(record.size, 3);
+    EXPECT_EQ(record.moves, historyOf(game.board()));
+    EXPECT_GT(record.moves.size(), 3u) << "the computer's moves are there too";
+}
+
+TEST(RecordTo, WithoutWriteCurrentOnlyWhatFollows) {
+    FakeWindow window;
+    Game game(window);
+    std::ostringstream out;
+    RecordWriter writer(out);
+    ASSERT_TRUE(playMoves(game, {"A1-B1"}));
+    game.recordTo(&writer, false);
+    ASSERT_TRUE(playMoves(game, {"B1-C1"}));
+    game.recordTo(nullptr, false);
+    ASSERT_TRUE(playMoves(game, {"C1-D1"}));
+    EXPECT_EQ(out.str(), "B1-C1\n");
+}
+
+TEST(RecordWriter, ReportsAWriteThatFailed) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    RecordWriter writer(out);
+    EXPECT_FALSE(writer.failed());
+    writer.newGame(4);
+    EXPECT_TRUE(writer.failed());
+}
+
+} // namespace
+} // namespace lattix::testing
