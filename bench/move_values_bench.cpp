@@ -1,0 +1,44 @@
+// The value of every move against the plain search, on the solve of the 4 × 4 opening: the
+// first player loses by 3 whichever of the 24 lines it draws.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "ai/move_values.h"
+#include "ai/searcher.h"
+#include "board/board.h"
+
+namespace {
+
+constexpr std::int32_t kLongTime = 3'600'000;
+constexpr std::int32_t kLines = 24;
+
+// Each run gets a searcher of its own, so that no run profits from another's table.
+void plainSolve(benchmark::State& state) {
+    for (auto _ : state) {
+        lattix::Board board(4);
+        lattix::Searcher searcher;
+        searcher.board = &board;
+        searcher.aiPlayer = 0;
+        benchmark::DoNotOptimize(searcher.think(kLines + 1, kLongTime));
+        state.counters["nodes"] = double(searcher.nodeCount);
+    }
+}
+
+void everyMoveSolved(benchmark::State& state) {
+    for (auto _ : state) {
+        lattix::Board board(4);
+        lattix::Searcher searcher;
+        searcher.board = &board;
+        searcher.aiPlayer = 0;
+        const lattix::MoveValues values = lattix::valueEveryMove(searcher, kLines, kLongTime);
+        if (values.bestCount() != kLines || values.moves.front().value != -300)
+            state.SkipWithError("the 4 x 4 opening is not a loss by 3 for every move");
+        state.counters["nodes"] = double(values.nodeCount);
+    }
+}
+
+BENCHMARK(plainSolve)->Name("solve/plain/open-4/depth:25")->Unit(benchmark::kMillisecond);
+BENCHMARK(everyMoveSolved)->Name("solve/every-move/open-4/depth:24")->Unit(benchmark::kMillisecond);
+
+} // namespace
