@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <span>
 
 namespace lattix {
@@ -143,6 +144,26 @@ RecordReading readRecord(std::istream& in) {
     if (!reader.hasGame())
         return {std::nullopt, 0, "the record holds no game: it has no 'size N'"};
     return {reader.record(), 0, {}};
+}
+
+std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, std::string& error) {
+    RecordReading reading = readRecord(in);
+    if (!reading.record) {
+        error = std::string(where);
+        if (reading.errorLine > 0)
+            error += " line " + std::to_string(reading.errorLine);
+        error += ": " + reading.error;
+    }
+    return std::move(reading.record);
+}
+
+std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read the game record " + quoted(path);
+        return std::nullopt;
+    }
+    return readRecord(file, quoted(path), error);
 }
 
 } // namespace lattix

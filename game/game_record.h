@@ -33,6 +33,11 @@ struct RecordReading {
 };
 
 RecordReading readRecord(std::istream& in);
+// The same with the fault in one line, in error: where (how the record is named), the line
+// at fault, and what is wrong.
+std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, std::string& error);
+// The same for a file, named in quotes.
+std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error);
 
 // The line that text names on board in the board's own spelling: "A1-B1" but not "B1-A1",
 // which the game's move field would read as B1-C1. −1 when it names none of the board.

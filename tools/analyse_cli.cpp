@@ -347,23 +347,7 @@ namespace {
 // The record named by --game, its lines checked as it is read. On failure error says why,
 // naming the record and the line at fault.
 std::optional<GameRecord> readGame(const std::string& name, std::istream& in, std::string& error) {
-    const bool standardInput = name == "-";
-    const std::string where = standardInput ? "standard input" : quoted(name);
-    std::ifstream file;
-    if (!standardInput) {
-        file.open(name);
-        if (!file) {
-            error = join({"cannot read the game record ", where});
-            return std::nullopt;
-        }
-    }
-    const RecordReading reading = readRecord(standardInput ? in : file);
-    if (!reading.record) {
-        const std::string line =
-            reading.errorLine > 0 ? join({" line ", std::to_string(reading.errorLine)}) : "";
-        error = join({where, line, ": ", reading.error});
-    }
-    return reading.record;
+    return name == "-" ? readRecord(in, "standard input", error) : readRecordFile(name, error);
 }
 
 // Plays the request's position on board: the moves of the arguments, each checked, or those

@@ -1,14 +1,19 @@
 // The game opening a record and writing one as it is played.
 #include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "game/game.h"
 #include "game/game_record.h"
+#include "game/record_files.h"
 #include "tests/game/driving.h"
 #include "tests/game/fake_window.h"
 
@@ -111,6 +116,88 @@ TEST(RecordWriter, ReportsAWriteThatFailed) {
     EXPECT_FALSE(writer.failed());
     writer.newGame(4);
     EXPECT_TRUE(writer.failed());
+}
+
+// A file of the test's own, removed at the end.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& name, const std::string& text = "")
+        : path_(::testing::TempDir() + name + "_" + std::to_string(::getpid())) {
+        std::ofstream(path_) << text;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+    std::string text() const {
+        std::ifstream file(path_);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+  private:
+    std::string path_;
+};
+
+TEST(RecordFiles, OpensAGameAndRecordsItIntoAnotherFileFromTheStart) {
+    const TempFile game("opened", "size 3\nA1-B1\nB2-C2\n");
+    const TempFile record("record", "# earlier\n");
+    FakeWindow window;
+    Game playing(window);
+    RecordFiles files;
+    std::string error;
+    ASSERT_TRUE(files.openRecord(record.path(), error)) << error;
+    files.start(playing, game.path());
+    EXPECT_EQ(historyOf(playing.board()), (std::vector<std::int32_t>{0, 6}));
+    ASSERT_TRUE(playMoves(playing, {"A3-B3"}));
+    EXPECT_EQ(record.text(), "# earlier\nsize 3\nA1-B1\nB2-C2\nA3-B3\n");
+    EXPECT_EQ(game.text(), "size 3\nA1-B1\nB2-C2\n");
+    EXPECT_FALSE(files.failed());
+}
+
+TEST(RecordFiles, GoesOnAppendingToTheRecordItOpened) {
+    const TempFile record("same", "size 3\nA1-B1\n");
+    FakeWindow window;
+    Game playing(window);
+    RecordFiles files;
+    std::string error;
+    ASSERT_TRUE(files.openRecord(record.path(), error)) << error;
+    files.start(playing, record.path());
+    ASSERT_TRUE(playMoves(playing, {"B2-C2"}));
+    playing.undoMove();
+    ASSERT_TRUE(playMoves(playing, {"A3-B3"}));
+    EXPECT_EQ(record.text(), "size 3\nA1-B1\nB2-C2\nundo\nA3-B3\n");
+    EXPECT_EQ(recordOf(record.text()).moves, historyOf(playing.board()));
+}
+
+TEST(RecordFiles, ABadRecordStartsANewGameWithTheFaultInTheStatusLine) {
+    const TempFile bad("bad", "size 3\n\nA1-B1 A1-B1\n");
+    const TempFile record("record_bad");
+    FakeWindow window;
+    Game playing(window);
+    RecordFiles files;
+    std::string error;
+    ASSERT_TRUE(files.openRecord(record.path(), error)) << error;
+    files.start(playing, bad.path());
+    EXPECT_EQ(playing.status(),
+              "'" + bad.path() + "' line 3: move 'A1-B1' is a line already drawn");
+    EXPECT_EQ(playing.board().size(), 4);
+    EXPECT_EQ(playing.board().historyCount(), 0);
+    EXPECT_TRUE(window.moveList().empty());
+    EXPECT_EQ(record.text(), "size 4\n") << "the new game is recorded";
+}
+
+TEST(RecordFiles, AMissingRecordIsNamedInTheStatusLine) {
+    FakeWindow window;
+    Game playing(window);
+    RecordFiles files;
+    files.start(playing, "/nonexistent/game");
+    EXPECT_EQ(playing.status(), "cannot read the game record '/nonexistent/game'");
+    EXPECT_EQ(playing.board().size(), 4);
+}
+
+TEST(RecordFiles, ARecordThatCannotBeWrittenIsRefusedAtOnce) {
+    RecordFiles files;
+    std::string error;
+    EXPECT_FALSE(files.openRecord("/nonexistent/record", error));
+    EXPECT_EQ(error, "cannot write the game record '/nonexistent/record'");
 }
 
 } // namespace

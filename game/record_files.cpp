@@ -1,0 +1,44 @@
+#include "game/record_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace lattix {
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+} // namespace
+
+bool RecordFiles::openRecord(const std::string& path, std::string& error) {
+    recordFile_.open(path, std::ios::app);
+    if (!recordFile_) {
+        error = "cannot write the game record '" + path + "'";
+        return false;
+    }
+    recordPath_ = path;
+    writer_.emplace(recordFile_);
+    return true;
+}
+
+void RecordFiles::start(Game& game, const std::string& gamePath) {
+    bool opened = false;
+    if (!gamePath.empty()) {
+        std::string error;
+        const std::optional<GameRecord> record = readRecordFile(gamePath, error);
+        if (record) {
+            game.openGame(*record);
+            opened = true;
+        } else {
+            game.showStatus(error);
+        }
+    }
+    if (writer_)
+        game.recordTo(&*writer_, !(opened && sameFile(gamePath, recordPath_)));
+}
+
+} // namespace lattix

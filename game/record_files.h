@@ -1,0 +1,35 @@
+#pragma once
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "game/game.h"
+#include "game/game_record.h"
+
+namespace lattix {
+
+// The files of `lattix [--record FILE] [GAME]`: the record a game opens at its last position
+// and the record it appends every move to.
+class RecordFiles {
+  public:
+    // Opens path for appending. False, with the one-line reason in error, when it cannot be.
+    bool openRecord(const std::string& path, std::string& error);
+
+    // Opens the record at gamePath (none when empty) into game; a record that cannot be read
+    // leaves the new game as it is and shows the reason, with the file and line, in the status
+    // line. Then the game appends to the record opened by openRecord, if any: from where it
+    // stands when that is the record it just opened, else starting with the game as it is.
+    void start(Game& game, const std::string& gamePath);
+
+    // Whether the record could not be written at some point.
+    bool failed() const { return writer_ && writer_->failed(); }
+    const std::string& recordPath() const { return recordPath_; }
+
+  private:
+    std::string recordPath_;
+    std::ofstream recordFile_;
+    std::optional<RecordWriter> writer_;
+};
+
+} // namespace lattix
