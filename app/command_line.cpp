@@ -130,11 +130,19 @@ Positional textPositional(std::string_view name, std::string& field, std::string
 }
 
 OptionTable programOptionTable(ProgramOptions& options) {
-    return {{
-                flagOption("--help", "-h", options.help, "show this help and exit"),
-                flagOption("--version", "", options.version, "show the version and exit"),
-            },
-            {}};
+    return {
+        {
+            flagOption("--help", "-h", options.help, "show this help and exit"),
+            flagOption("--version", "", options.version, "show the version and exit"),
+            {"--record", "", "FILE", "append every new game, move and undo to the game record FILE",
+             [&options](std::string_view value) -> std::optional<std::string> {
+                 if (value.empty())
+                     return "needs a file name, not ''";
+                 options.record = std::string(value);
+                 return std::nullopt;
+             }},
+        },
+        {textPositional("FILE", options.game, "open the game record FILE at its last position")}};
 }
 
 std::string parseArguments(std::span<const std::string_view> args, const OptionTable& table) {

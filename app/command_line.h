@@ -19,6 +19,8 @@ namespace lattix {
 struct ProgramOptions {
     bool help = false;
     bool version = false;
+    std::string record; // --record FILE: the game record to append to; empty for none
+    std::string game;   // FILE: the game record to open; empty for none
 };
 
 // Stores an argument's value where its row is bound; returns why it cannot, or nothing.

@@ -2,10 +2,12 @@
 #include <QApplication>
 
 #include <iostream>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/open_application.h"
 #include "game/game.h"
+#include "game/record_files.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +15,17 @@ int main(int argc, char** argv) {
     const lattix::CommandLine commandLine = lattix::parseCommandLine(argc, argv);
     if (const auto status = lattix::answerWithoutWindow(commandLine, std::cout, std::cerr))
         return *status;
-    [[maybe_unused]] const lattix::ProgramOptions& options = commandLine.options;
+    const lattix::ProgramOptions& options = commandLine.options;
+    // The record is opened at once, so that a record that cannot be written stops the program
+    // before any window opens.
+    lattix::RecordFiles records;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!records.openRecord(options.record, error)) {
+            std::cerr << "lattix: " << error << '\n';
+            return 2;
+        }
+    }
 
     const std::unique_ptr<QApplication> application = lattix::openApplication(argc, argv);
     // Becomes the window class where the window system has one (on X11, WM_CLASS).
@@ -24,11 +36,17 @@ int main(int argc, char** argv) {
     {
         lattix::Game game(window);
         window.create(game);
+        records.start(game, options.game);
         window.show();
         QApplication::exec();
         // A computer's turn may still be running: the window lets go of it first, then the
         // game stops the search and joins its thread.
         window.shutDown();
+    }
+    if (records.failed()) {
+        std::cerr << "lattix: the game record '" << records.recordPath()
+                  << "' could not be written to the end\n";
+        return 1;
     }
     return 0;
 }

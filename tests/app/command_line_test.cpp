@@ -55,6 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Accepted{"qml_debugger", {"-qmljsdebugger=port:1234"}, false, false}),
     [](const testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
 
+TEST(ProgramOptionTable, ReadsTheRecordToAppendToAndTheGameToOpen) {
+    ProgramOptions options;
+    EXPECT_EQ(parse({"--record", "out.txt", "in.txt"}, options), "");
+    EXPECT_EQ(options.record, "out.txt");
+    EXPECT_EQ(options.game, "in.txt");
+    ProgramOptions joined;
+    EXPECT_EQ(parse({"game.txt", "--record=game.txt"}, joined), "");
+    EXPECT_EQ(joined.record, "game.txt");
+    EXPECT_EQ(joined.game, "game.txt");
+    ProgramOptions ended;
+    EXPECT_EQ(parse({"--", "--help"}, ended), "");
+    EXPECT_EQ(ended.game, "--help") << "after --, a file may be named like an option";
+    EXPECT_FALSE(ended.help);
+    ProgramOptions none;
+    EXPECT_EQ(parse({}, none), "");
+    EXPECT_EQ(none.record, "");
+    EXPECT_EQ(none.game, "");
+}
+
 struct Refused {
     const char* name;
     std::vector<std::string_view> args;
@@ -80,9 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{
             "unknown_after_help", {"--help", "--helpme"}, "unknown option '--helpme' (see --help)"},
         Refused{"switch_with_value", {"--version=2"}, "option --version takes no value"},
-        Refused{"no_positionals_yet", {"game.txt"}, "unexpected argument 'game.txt' (see --help)"},
+        Refused{"one_game_only", {"game.txt", "b.txt"}, "unexpected argument 'b.txt' (see --help)"},
+        Refused{"record_without_file", {"--record"}, "option --record needs a value FILE"},
+        Refused{"record_empty", {"--record="}, "--record needs a file name, not ''"},
         Refused{"after_the_end_of_options",
-                {"--", "--help"},
+                {"--", "game.txt", "--help"},
                 "unexpected argument '--help' (see --help)"},
         Refused{"qt_option_without_value", {"-platform"}, "option -platform needs a value"},
         Refused{"qt_switch_with_value", {"-reverse=1"}, "unknown option '-reverse=1' (see --help)"},
@@ -181,7 +202,7 @@ TEST(AnswerWithoutWindow, HelpAndVersionOnStandardOutputErrorsOnOneLine) {
     const Row rows[] = {
         {{"lattix"}, std::nullopt, "", ""},
         {{"lattix", "-platform", "offscreen"}, std::nullopt, "", ""},
-        {{"lattix", "--help"}, 0, "Usage: lattix [OPTION...]", ""},
+        {{"lattix", "--help"}, 0, "Usage: lattix [OPTION...] [FILE]", ""},
         {{"lattix", "--version"}, 0, "lattix (Lattix AI) " LATTIX_VERSION, ""},
         {{"lattix", "--bogus", "--help"}, 2, "", "lattix: unknown option '--bogus' (see --help)\n"},
     };
