@@ -13,9 +13,27 @@ constexpr std::int32_t kMinSize = 2;
 constexpr std::int32_t kMaxSize = 26;
 constexpr std::string_view kBlanks = " \t\r\v\f";
 
+// Longer items are cut in the error line: a record may be any file at all.
+constexpr std::size_t kShownLength = 40;
+
+// An item of the record as an error line shows it: in quotes, a byte that is not printable
+// ASCII as \xHH, so that no control character reaches the terminal, and cut after
+// kShownLength bytes.
 std::string quoted(std::string_view text) {
     std::string result(1, '\'');
-    result.append(text);
+    for (const char c : text.substr(0, kShownLength)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            result += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789abcdef";
+        result += "\\x";
+        result += kHex[byte >> 4];
+        result += kHex[byte & 15];
+    }
+    if (text.size() > kShownLength)
+        result += "...";
     result += '\'';
     return result;
 }
@@ -160,10 +178,10 @@ std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, s
 std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error) {
     std::ifstream file(path);
     if (!file) {
-        error = "cannot read the game record " + quoted(path);
+        error = "cannot read the game record '" + path + "'";
         return std::nullopt;
     }
-    return readRecord(file, quoted(path), error);
+    return readRecord(file, "'" + path + "'", error);
 }
 
 } // namespace lattix

@@ -86,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"MoveOnAFullBoard", "size 2\nA1-B1 A1-A2 B1-B2 A2-B2 A1-B1\n", 2,
                   "already drawn"},
         BadRecord{"UndoWithNothingToTakeBack", "size 3\nA1-B1\nundo\nundo\n", 4, "'undo'"},
-        BadRecord{"TextAfterAMove", "size 3\nA1-B1, B1-C1\n", 2, "'A1-B1,'"}),
+        BadRecord{"TextAfterAMove", "size 3\nA1-B1, B1-C1\n", 2, "'A1-B1,'"},
+        // Bytes that are not printable are shown by their value, a long item cut short.
+        BadRecord{"ControlBytes", "size 3\nA1\x1b[2J\x01\\\n", 2, "'A1\\x1b[2J\\x01\\x5c'"},
+        BadRecord{"BinaryByte", "\xff\xfe\n", 1, "'\\xff\\xfe'"},
+        BadRecord{"LongItem", "size 4\nA1-B1AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n", 2,
+                  "'A1-B1AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadRecord, EveryMoveTextOfEveryLineOfTheLargestBoardReadsBack) {
