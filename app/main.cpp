@@ -37,6 +37,12 @@ int main(int argc, char** argv) {
         lattix::Game game(window);
         window.create(game);
         records.start(game, options.game);
+        if (records.failed()) {
+            // The record took not even the game as it stands (a full disk, /dev/full).
+            window.shutDown();
+            std::cerr << "lattix: cannot write the game record '" << records.recordPath() << "'\n";
+            return 2;
+        }
         window.show();
         QApplication::exec();
         // A computer's turn may still be running: the window lets go of it first, then the

@@ -40,5 +40,17 @@ TEST_F(ProgramWithRecords, OpensOneRecordAndGoesOnInAnother) {
     std::remove(recorded.c_str());
 }
 
+// A record that takes not even the first line ends the program before its window shows.
+TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
+    const std::unique_ptr<ChildProcess> program =
+        startProgram({"--record", "/dev/full"},
+                     {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program->started());
+    const std::optional<int> status = program->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+    EXPECT_EQ(findWindow(), XCB_WINDOW_NONE);
+}
+
 } // namespace
 } // namespace lattix
