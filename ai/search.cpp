@@ -33,7 +33,9 @@ std::int32_t Searcher::evaluate() const {
 }
 
 void Searcher::setUpSearch() {
-    smallLimit_ = board->playerCount() == 2 ? (useTable ? kSmallWithTable : kSmallWithoutTable) : 0;
+    smallLimit_ = packedSearch && board->playerCount() == 2
+                      ? (useTable ? kSmallWithTable : kSmallWithoutTable)
+                      : 0;
 }
 
 std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {

@@ -104,6 +104,9 @@ class Searcher {
     // iteration has the same best move, root value and last value either way; with the table
     // the counters count the work actually done, which is less.
     bool useTable = true;
+    // Whether positions below the root with the last few lines left are searched packed
+    // (searchSmall()). For measuring what that gains: the result and counters are the same.
+    bool packedSearch = true;
 
     // Forgets every stored result; a new game need not, the keys tell positions apart.
     void clearTable() { table_->clear(); }

@@ -91,6 +91,35 @@ void tableSearch(benchmark::State& state, const Position& position) {
     state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
 }
 
+// The searches the game runs, with the table, the packed search of the last lines on and off
+// side by side: the 4 × 4 opening solved, the 5 × 5 opening, a 6 × 6 middle game of chains
+// and a 6 × 6 position with quads open for capture.
+void gameSearch(benchmark::State& state, const Position& position, bool packed) {
+    lattix::Board board(position.size);
+    setUp(board, position);
+    lattix::Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    searcher.packedSearch = packed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        searcher.clearTable();
+        state.ResumeTiming();
+        deepen(searcher, position.depth);
+    }
+    state.counters["nodes"] = double(searcher.nodeCount);
+}
+
+const std::vector<Position>& gamePositions() {
+    static const std::vector<Position> positions = {
+        {"open-4-solved", 4, {}, 24},
+        {"open-5", 5, {}, 10},
+        {"chains-6", 6, lattix::bench::generateLines(6, 3, 26, 0), 11},
+        {"capture-6", 6, lattix::bench::generateLines(6, 8, 20, 4), 10},
+    };
+    return positions;
+}
+
 // Positions beyond the reach of the search without its table.
 const std::vector<Position>& tablePositions() {
     static const std::vector<Position> positions = {
@@ -139,6 +168,14 @@ void registerAll() {
             ("search/table/" + position.name + "/depth:" + std::to_string(position.depth)).c_str(),
             tableSearch, position)
             ->Unit(benchmark::kMillisecond);
+    for (const Position& position : gamePositions())
+        for (const bool packed : {true, false})
+            benchmark::RegisterBenchmark(("game/" + position.name +
+                                          "/depth:" + std::to_string(position.depth) +
+                                          (packed ? "/packed" : "/board"))
+                                             .c_str(),
+                                         gameSearch, position, packed)
+                ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
