@@ -12,8 +12,8 @@ namespace {
 // Positions below the root with this many undrawn lines or fewer are searched packed.
 // Without the table that is always cheaper; with it, only for the last few lines, where
 // looking positions up saves less than it costs (measured on the solve of the 4 × 4 opening).
-constexpr std::int32_t kSmallWithoutTable = SmallLines::kMaxLines;
-constexpr std::int32_t kSmallWithTable = 4;
+constexpr std::int32_t kPackedWithoutTable = PackedLines::kMaxLines;
+constexpr std::int32_t kPackedWithTable = 4;
 
 // A node at depth 1 with no quad to capture is searched again rather than looked up: its
 // replies are leaves worked out in place, cheaper than a trip to the table's memory. With
@@ -33,9 +33,9 @@ std::int32_t Searcher::evaluate() const {
 }
 
 void Searcher::setUpSearch() {
-    smallLimit_ = packedSearch && board->playerCount() == 2
-                      ? (useTable ? kSmallWithTable : kSmallWithoutTable)
-                      : 0;
+    packedLimit_ = packedSearch && board->playerCount() == 2
+                       ? (useTable ? kPackedWithTable : kPackedWithoutTable)
+                       : 0;
 }
 
 std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
@@ -133,9 +133,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     const std::int32_t mover = position.current();
     const std::int32_t n = position.freeCount();
     const std::int32_t base = moveTop;
-    if (n <= smallLimit_ && base != 0) {
-        const SmallPosition small = packSmall(position, aiPlayer, smallLines_);
-        return searchSmall<kTable>(small, depth, alpha, beta);
+    if (n <= packedLimit_ && base != 0) {
+        const PackedPosition packed = packPosition(position, aiPlayer, packedLines_);
+        return searchPacked<kTable>(packed, depth, alpha, beta);
     }
 
     // The value of the board for mover without the chains counter. Table values are kept
@@ -222,7 +222,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                 const std::int32_t replyDepth = capture ? depth : depth - 1;
                 const std::int32_t open =
                     position.openQuads() + (a == 2) + (b == 2) - (a == 3) - (b == 3);
-                if (n - 1 > smallLimit_ && worthLookingUp(replyDepth, open) &&
+                if (n - 1 > packedLimit_ && worthLookingUp(replyDepth, open) &&
                     budget().load(std::memory_order_relaxed) != 0) {
                     const std::uint64_t replyKey = tableKey(
                         position.linesKeyWith(move), position.size(), capture ? mover : 1 - mover);

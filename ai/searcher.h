@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ai/small_position.h"
+#include "ai/packed_position.h"
 #include "ai/transposition_table.h"
 #include "board/board.h"
 
@@ -105,7 +105,7 @@ class Searcher {
     // the counters count the work actually done, which is less.
     bool useTable = true;
     // Whether positions below the root with the last few lines left are searched packed
-    // (searchSmall()). For measuring what that gains: the result and counters are the same.
+    // (searchPacked()). For measuring what that gains: the result and counters are the same.
     bool packedSearch = true;
 
     // Forgets every stored result; a new game need not, the keys tell positions apart.
@@ -150,14 +150,14 @@ class Searcher {
     // table. The others are its leaves after the stop and its nodes with one and two lines
     // left.
     template <bool kSpans>
-    std::int32_t searchSmall(const SmallPosition& position, std::int32_t depth, std::int32_t alpha,
-                             std::int32_t beta);
-    template <bool kSpans> std::int32_t stoppedLeaf(const SmallPosition& position);
+    std::int32_t searchPacked(const PackedPosition& position, std::int32_t depth,
+                              std::int32_t alpha, std::int32_t beta);
+    template <bool kSpans> std::int32_t stoppedLeaf(const PackedPosition& position);
     template <bool kSpans>
-    std::int32_t searchLastLine(const SmallPosition& position, std::int32_t alpha,
+    std::int32_t searchLastLine(const PackedPosition& position, std::int32_t alpha,
                                 std::int32_t beta);
     template <bool kSpans>
-    std::int32_t searchTwoLines(const SmallPosition& position, std::int32_t depth,
+    std::int32_t searchTwoLines(const PackedPosition& position, std::int32_t depth,
                                 std::int32_t alpha, std::int32_t beta);
     bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
                 std::int32_t& beta, std::int32_t& result);
@@ -180,9 +180,9 @@ class Searcher {
     // every leaf below was the end of the game, else kCut.
     std::int32_t span_ = 0;
     // Below the root, positions with at most this many undrawn lines are packed and searched
-    // by searchSmall(); 0 turns that off. The lines of the packed subtree being searched.
-    std::int32_t smallLimit_ = 0;
-    SmallLines smallLines_{};
+    // by searchPacked(); 0 turns that off. The lines of the packed subtree being searched.
+    std::int32_t packedLimit_ = 0;
+    PackedLines packedLines_{};
 };
 
 } // namespace lattix

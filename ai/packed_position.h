@@ -17,7 +17,7 @@ namespace lattix {
 // be read for, so its field is set back to 0 instead of overflowing into the next one. A
 // line on the edge of the board has one quad: its second field is the last one, which no
 // step touches and so stays 0.
-struct SmallLines {
+struct PackedLines {
     // Lines numbered in 4 bits. Their 32 ends fill the 32 fields only when every line has two
     // quads; a line on the edge leaves the last field free, and the untouched field is that.
     static constexpr std::int32_t kMaxLines = 16;
@@ -30,11 +30,11 @@ struct SmallLines {
     // Per field the lines around its quad, one bit each (for the untouched field, nothing
     // that is read).
     std::array<std::uint16_t, 2 * kMaxLines> quadLines;
-    // packSmall()'s way from a quad of the board (26 × 26 dots at most, and the absent quad
+    // packPosition()'s way from a quad of the board (26 × 26 dots at most, and the absent quad
     // after the last) to its field while it packs; −1 for every quad in between.
     std::array<std::int8_t, 25 * 25 + 1> fieldOfQuad;
 
-    SmallLines() { fieldOfQuad.fill(-1); }
+    PackedLines() { fieldOfQuad.fill(-1); }
 
     std::int32_t firstSides(std::uint64_t sides, std::int32_t line) const {
         return std::int32_t(sides >> firstShift[line] & 3);
@@ -58,7 +58,7 @@ constexpr std::int32_t chainsChange(std::int32_t a, std::int32_t b) {
 // One node of such a position. The lines are numbered 0 .. count − 1 as they stood in the
 // board's free order when the position was packed; free lists them, 4 bits each, in the
 // order that the board's swap-removal would have left them by now.
-struct SmallPosition {
+struct PackedPosition {
     std::uint64_t sides;
     std::uint64_t free;
     std::int32_t count;
@@ -88,16 +88,16 @@ struct SmallPosition {
 
     // The position once the line in slot is drawn; won is set to the quads that closes, and
     // if there are any, the same side moves again.
-    SmallPosition after(const SmallLines& lines, std::int32_t slot, std::int32_t& won) const {
+    PackedPosition after(const PackedLines& lines, std::int32_t slot, std::int32_t& won) const {
         const std::int32_t line = lineAt(slot);
         const std::int32_t a = lines.firstSides(sides, line);
         const std::int32_t b = lines.secondSides(sides, line);
         won = (a == 3) + (b == 3);
-        SmallPosition next;
+        PackedPosition next;
         // A field at 3 goes to 0: 1 added, 4 taken away (for the last field, the carry out of
         // the word and the 4 taken away both vanish).
         const std::uint64_t step = lines.step[line];
-        next.sides = sides + step - ((step & SmallLines::openFields(sides)) << 2);
+        next.sides = sides + step - ((step & PackedLines::openFields(sides)) << 2);
         next.free = freeWithout(slot);
         next.count = count - 1;
         next.chains = chains + chainsChange(a, b);
@@ -108,8 +108,8 @@ struct SmallPosition {
     }
 };
 
-// Packs the board's undrawn lines, at most SmallLines::kMaxLines of them, into lines and the
+// Packs the board's undrawn lines, at most PackedLines::kMaxLines of them, into lines and the
 // position it returns. The board has two players; aiPlayer is 0 or 1.
-SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& lines);
+PackedPosition packPosition(const Board& board, std::int32_t aiPlayer, PackedLines& lines);
 
 } // namespace lattix

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/small_position.h"
+#include "ai/packed_position.h"
 #include "board/board.h"
 
 namespace lattix::test {
@@ -16,7 +16,7 @@ namespace {
 
 // Everything the packed position claims about the board, checked line by line. original
 // maps the packed numbering to the board's lines.
-void expectSameAsBoard(const Board& board, const SmallPosition& packed, const SmallLines& lines,
+void expectSameAsBoard(const Board& board, const PackedPosition& packed, const PackedLines& lines,
                        const std::vector<std::int32_t>& original, std::int32_t aiPlayer) {
     const std::span<const std::uint16_t> free = board.freeIndices();
     ASSERT_EQ(packed.count, std::int32_t(free.size()));
@@ -43,9 +43,9 @@ void expectSameAsBoard(const Board& board, const SmallPosition& packed, const Sm
 
     // The undrawn sides of the quads with three sides are exactly the captures.
     std::set<std::int32_t> sidesOfOpen;
-    for (std::uint64_t open = SmallLines::openFields(packed.sides); open != 0; open &= open - 1) {
-        const std::int32_t field = std::countr_zero(open) / SmallLines::kFieldBits;
-        for (std::int32_t line = 0; line < SmallLines::kMaxLines; ++line)
+    for (std::uint64_t open = PackedLines::openFields(packed.sides); open != 0; open &= open - 1) {
+        const std::int32_t field = std::countr_zero(open) / PackedLines::kFieldBits;
+        for (std::int32_t line = 0; line < PackedLines::kMaxLines; ++line)
             if ((lines.quadLines[field] & packed.undrawn) >> line & 1)
                 sidesOfOpen.insert(line);
     }
@@ -54,17 +54,17 @@ void expectSameAsBoard(const Board& board, const SmallPosition& packed, const Sm
 
 // Random positions of every size with few enough lines left, packed, then played to the
 // end on the board and in packed form side by side.
-TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
+TEST(PackedPositionTest, FollowsTheBoardToTheEndOfTheGame) {
     std::mt19937 rng(2024);
     for (std::int32_t size = 2; size <= 8; ++size) {
         for (int trial = 0; trial < 40; ++trial) {
             Board board(size);
-            const std::int32_t left = 1 + std::int32_t(rng() % SmallLines::kMaxLines);
+            const std::int32_t left = 1 + std::int32_t(rng() % PackedLines::kMaxLines);
             while (board.freeCount() > left)
                 board.play(board.freeIndices()[rng() % board.freeIndices().size()]);
             const std::int32_t aiPlayer = std::int32_t(rng() % 2);
-            SmallLines lines;
-            SmallPosition packed = packSmall(board, aiPlayer, lines);
+            PackedLines lines;
+            PackedPosition packed = packPosition(board, aiPlayer, lines);
             const std::vector<std::int32_t> original(board.freeIndices().begin(),
                                                      board.freeIndices().end());
             SCOPED_TRACE("size " + std::to_string(size) + ", " + std::to_string(left) +
@@ -75,7 +75,7 @@ TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
                 const std::int32_t before = board.score(board.current());
                 const std::int32_t mover = board.current();
                 std::int32_t won = 0;
-                const SmallPosition next = packed.after(lines, slot, won);
+                const PackedPosition next = packed.after(lines, slot, won);
                 board.play(original[packed.lineAt(slot)]);
                 EXPECT_EQ(won, board.score(mover) - before);
                 packed = next;
@@ -89,21 +89,21 @@ TEST(SmallPositionTest, FollowsTheBoardToTheEndOfTheGame) {
 
 // Sixteen lines around thirty-two quads: every field of a packed position in use, each
 // quad on its own.
-TEST(SmallPositionTest, SixteenLinesAroundThirtyTwoQuadsKeepTheirFieldsApart) {
+TEST(PackedPositionTest, SixteenLinesAroundThirtyTwoQuadsKeepTheirFieldsApart) {
     Board board(8);
     // Vertical inner lines in every other column: two quads each, none shared. Every other
     // line is drawn, so that each quad has three sides.
     std::vector<std::int32_t> keep;
     for (std::int32_t row = 0; row < 7; ++row)
         for (std::int32_t column = 1; column < 7; column += 2)
-            if (std::int32_t(keep.size()) < SmallLines::kMaxLines)
+            if (std::int32_t(keep.size()) < PackedLines::kMaxLines)
                 keep.push_back(row * 15 + 7 + column);
-    ASSERT_EQ(std::int32_t(keep.size()), SmallLines::kMaxLines);
+    ASSERT_EQ(std::int32_t(keep.size()), PackedLines::kMaxLines);
     for (std::int32_t line = 0; line < board.lineCount(); ++line)
         if (std::find(keep.begin(), keep.end(), line) == keep.end())
             board.play(line);
-    SmallLines lines;
-    SmallPosition packed = packSmall(board, 0, lines);
+    PackedLines lines;
+    PackedPosition packed = packPosition(board, 0, lines);
     const std::vector<std::int32_t> original(board.freeIndices().begin(),
                                              board.freeIndices().end());
     expectSameAsBoard(board, packed, lines, original, 0);

@@ -9,7 +9,7 @@ namespace lattix {
 
 // A packed node that the stop has made a leaf.
 template <bool kSpans>
-[[gnu::cold]] std::int32_t Searcher::stoppedLeaf(const SmallPosition& position) {
+[[gnu::cold]] std::int32_t Searcher::stoppedLeaf(const PackedPosition& position) {
     ++leafCount;
     if constexpr (kSpans)
         span_ = kCut;
@@ -18,12 +18,12 @@ template <bool kSpans>
 
 // A node with one line left, at depth 1 or more: its one move is a leaf on the full board.
 template <bool kSpans>
-inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std::int32_t alpha,
+inline std::int32_t Searcher::searchLastLine(const PackedPosition& position, std::int32_t alpha,
                                              std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     if (budget().load(std::memory_order_relaxed) == 0)
         return stoppedLeaf<kSpans>(position);
-    const SmallLines& lines = smallLines_;
+    const PackedLines& lines = packedLines_;
     const std::int32_t line = position.lineAt(0);
     const std::int32_t a = lines.firstSides(position.sides, line);
     const std::int32_t b = lines.secondSides(position.sides, line);
@@ -40,12 +40,12 @@ inline std::int32_t Searcher::searchLastLine(const SmallPosition& position, std:
 // A node with two lines left, at depth 1 or more. The quicksort of two puts the second first
 // only when its key is smaller; the reply to either move is a node with one line left.
 template <bool kSpans>
-std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_t depth,
+std::int32_t Searcher::searchTwoLines(const PackedPosition& position, std::int32_t depth,
                                       std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     if (budget().load(std::memory_order_relaxed) == 0)
         return stoppedLeaf<kSpans>(position);
-    const SmallLines& lines = smallLines_;
+    const PackedLines& lines = packedLines_;
     auto categoryAt = [&](std::int32_t slot) {
         const std::int32_t line = position.lineAt(slot);
         return kCategory[lines.firstSides(position.sides, line)]
@@ -71,7 +71,7 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
             v = sign * (position.lead * 100 + position.chains + chainsChange(a, b));
         } else {
             std::int32_t won = 0;
-            const SmallPosition next = position.after(lines, slot, won);
+            const PackedPosition next = position.after(lines, slot, won);
             v = won > 0 ? searchLastLine<kSpans>(next, alpha, beta)
                         : -searchLastLine<kSpans>(next, -beta, -alpha);
             span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
@@ -87,8 +87,8 @@ std::int32_t Searcher::searchTwoLines(const SmallPosition& position, std::int32_
 // same order of moves (the free lines packed with their slots instead of their indices), the
 // same counters. A node is copied, changed and handed down instead of played and taken back.
 template <bool kSpans>
-std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t depth,
-                                   std::int32_t alpha, std::int32_t beta) {
+std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t depth,
+                                    std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
     const std::int32_t n = position.count;
     // Packed nodes are inner nodes, a line or more left and a ply or more to go: searchNode()
@@ -97,7 +97,7 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     if (budget().load(std::memory_order_relaxed) == 0)
         return stoppedLeaf<kSpans>(position);
 
-    const SmallLines& lines = smallLines_;
+    const PackedLines& lines = packedLines_;
     const std::int32_t lead = sign * position.lead * 100;
     std::int32_t span = 1; // an inner node needs depth 1 at least
     auto result = [&](std::int32_t value) {
@@ -121,7 +121,7 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             return lead + sign * chains + 100 * won;
         }
         std::int32_t won = 0;
-        const SmallPosition next = position.after(lines, slot, won);
+        const PackedPosition next = position.after(lines, slot, won);
         // A capture keeps the move, at the same depth and window.
         std::int32_t v = 0;
         if (next.count == 1)
@@ -131,8 +131,8 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
             v = won > 0 ? searchTwoLines<kSpans>(next, depth, alpha, beta)
                         : -searchTwoLines<kSpans>(next, depth - 1, -beta, -alpha);
         else
-            v = won > 0 ? searchSmall<kSpans>(next, depth, alpha, beta)
-                        : -searchSmall<kSpans>(next, depth - 1, -beta, -alpha);
+            v = won > 0 ? searchPacked<kSpans>(next, depth, alpha, beta)
+                        : -searchPacked<kSpans>(next, depth - 1, -beta, -alpha);
         span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
         return v;
     };
@@ -143,12 +143,13 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     // other lines are looked at.
     std::int32_t firstTried = 0; // the slot of the line tried first, plus 1
     std::int32_t captures = 0;
-    if (std::uint64_t open = SmallLines::openFields(position.sides)) {
+    if (std::uint64_t open = PackedLines::openFields(position.sides)) {
         std::uint32_t once = 0;
         std::uint32_t twice = 0;
         do {
             const std::uint32_t side =
-                lines.quadLines[std::countr_zero(open) / SmallLines::kFieldBits] & position.undrawn;
+                lines.quadLines[std::countr_zero(open) / PackedLines::kFieldBits] &
+                position.undrawn;
             captures += (once & side) == 0;
             twice |= once & side;
             once |= side;
@@ -185,7 +186,7 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
         return result(alpha);
     }
 
-    std::int32_t entries[SmallLines::kMaxLines];
+    std::int32_t entries[PackedLines::kMaxLines];
     MoveOrder::Summary summary;
     for (std::int32_t slot = 0; slot < n; ++slot) {
         const std::int32_t line = position.lineAt(slot);
@@ -212,9 +213,9 @@ std::int32_t Searcher::searchSmall(const SmallPosition& position, std::int32_t d
     return result(alpha);
 }
 
-template std::int32_t Searcher::searchSmall<true>(const SmallPosition&, std::int32_t, std::int32_t,
-                                                  std::int32_t);
-template std::int32_t Searcher::searchSmall<false>(const SmallPosition&, std::int32_t, std::int32_t,
-                                                   std::int32_t);
+template std::int32_t Searcher::searchPacked<true>(const PackedPosition&, std::int32_t,
+                                                   std::int32_t, std::int32_t);
+template std::int32_t Searcher::searchPacked<false>(const PackedPosition&, std::int32_t,
+                                                    std::int32_t, std::int32_t);
 
 } // namespace lattix

@@ -1,25 +1,25 @@
-#include "ai/small_position.h"
+#include "ai/packed_position.h"
 
 #include <cassert>
 
 namespace lattix {
 
-SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& lines) {
-    constexpr std::int32_t kUntouchedField = SmallLines::kUntouchedShift / SmallLines::kFieldBits;
+PackedPosition packPosition(const Board& board, std::int32_t aiPlayer, PackedLines& lines) {
+    constexpr std::int32_t kUntouchedField = PackedLines::kUntouchedShift / PackedLines::kFieldBits;
     const std::span<const std::uint16_t> free = board.freeIndices();
     const std::int32_t n = std::int32_t(free.size());
-    assert(n <= SmallLines::kMaxLines && board.playerCount() == 2);
+    assert(n <= PackedLines::kMaxLines && board.playerCount() == 2);
     assert(board.quadCount() < std::int32_t(lines.fieldOfQuad.size()));
 
     // The board's quads that have fields so far, in field order. The absent quad, whose side
     // count stays 0, has the untouched field.
-    std::array<std::int32_t, 2 * SmallLines::kMaxLines> quads;
+    std::array<std::int32_t, 2 * PackedLines::kMaxLines> quads;
     std::int32_t quadCount = 0;
     std::uint64_t sides = 0;
     std::int32_t chains = 0;
     lines.fieldOfQuad[board.quadCount()] = kUntouchedField;
     lines.quadLines = {};
-    SmallPosition position{};
+    PackedPosition position{};
     for (std::int32_t k = 0; k < n; ++k) {
         std::uint64_t step = 0;
         std::int32_t shifts[2];
@@ -31,7 +31,7 @@ SmallPosition packSmall(const Board& board, std::int32_t aiPlayer, SmallLines& l
             field = added ? std::int8_t(quadCount) : field;
             quadCount += added;
             chains += added && board.sidesOf(quad) == 2;
-            shifts[end] = field * SmallLines::kFieldBits;
+            shifts[end] = field * PackedLines::kFieldBits;
             sides |= std::uint64_t(board.sidesOf(quad)) << shifts[end];
             step |= std::uint64_t(quad != board.quadCount()) << shifts[end];
             lines.quadLines[field] |= std::uint16_t(1 << k);
