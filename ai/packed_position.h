@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "ai/search_rules.h"
 #include "board/board.h"
 
 namespace lattix {
@@ -49,12 +50,6 @@ struct PackedLines {
     }
 };
 
-// How drawing a line changes the number of quads with exactly two sides drawn, given the
-// sides its two quads have before (an absent quad has none).
-constexpr std::int32_t chainsChange(std::int32_t a, std::int32_t b) {
-    return (a == 1) + (b == 1) - (a == 2) - (b == 2);
-}
-
 // One node of such a position. The lines are numbered 0 .. count − 1 as they stood in the
 // board's free order when the position was packed; free lists them, 4 bits each, in the
 // order that the board's swap-removal would have left them by now.
@@ -92,7 +87,7 @@ struct PackedPosition {
         const std::int32_t line = lineAt(slot);
         const std::int32_t a = lines.firstSides(sides, line);
         const std::int32_t b = lines.secondSides(sides, line);
-        won = (a == 3) + (b == 3);
+        won = rules::quadsWon(a, b);
         PackedPosition next;
         // A field at 3 goes to 0: 1 added, 4 taken away (for the last field, the carry out of
         // the word and the 4 taken away both vanish).
@@ -100,7 +95,7 @@ struct PackedPosition {
         next.sides = sides + step - ((step & PackedLines::openFields(sides)) << 2);
         next.free = freeWithout(slot);
         next.count = count - 1;
-        next.chains = chains + chainsChange(a, b);
+        next.chains = chains + rules::chainsChange(a, b);
         next.lead = lead + (aiToMove ? won : -won);
         next.undrawn = std::uint16_t(undrawn & ~(1u << line));
         next.aiToMove = won > 0 ? aiToMove : !aiToMove;

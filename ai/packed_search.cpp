@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "ai/move_order.h"
+#include "ai/search_rules.h"
 #include "ai/searcher.h"
 
 namespace lattix {
@@ -12,7 +13,7 @@ template <bool kSpans>
 [[gnu::cold]] std::int32_t Searcher::stoppedLeaf(const PackedPosition& position) {
     ++leafCount;
     if constexpr (kSpans)
-        span_ = kCut;
+        settledDepth_ = rules::leafSettledDepth(position.count);
     return position.value();
 }
 
@@ -27,13 +28,12 @@ inline std::int32_t Searcher::searchLastLine(const PackedPosition& position, std
     const std::int32_t line = position.lineAt(0);
     const std::int32_t a = lines.firstSides(position.sides, line);
     const std::int32_t b = lines.secondSides(position.sides, line);
-    const std::int32_t chains = position.chains + chainsChange(a, b);
-    const std::int32_t won = (a == 3) + (b == 3);
     ++nodeCount;
     ++leafCount;
     if constexpr (kSpans)
-        span_ = 1;
-    const std::int32_t v = sign * (position.lead * 100 + chains) + 100 * won;
+        settledDepth_ = 1; // its one reply is settled, and an inner node needs depth 1
+    const std::int32_t v =
+        rules::leafValue(sign * position.lead * 100, sign, position.chains, a, b);
     return v >= beta ? beta : std::max(alpha, v);
 }
 
@@ -53,10 +53,10 @@ std::int32_t Searcher::searchTwoLines(const PackedPosition& position, std::int32
     };
     const std::int32_t categories[2] = {categoryAt(0), categoryAt(1)};
     const std::int32_t first = categories[1] < categories[0] ? 1 : 0;
-    std::int32_t span = 1;
+    std::int32_t settled = 1;
     auto result = [&](std::int32_t value) {
         if constexpr (kSpans)
-            span_ = span;
+            settledDepth_ = settled;
         return value;
     };
     for (const std::int32_t slot : {first, 1 - first}) {
@@ -67,14 +67,14 @@ std::int32_t Searcher::searchTwoLines(const PackedPosition& position, std::int32
             const std::int32_t a = lines.firstSides(position.sides, line);
             const std::int32_t b = lines.secondSides(position.sides, line);
             ++leafCount;
-            span = kCut;
-            v = sign * (position.lead * 100 + position.chains + chainsChange(a, b));
+            settled = rules::kUnsettled;
+            v = rules::leafValue(sign * position.lead * 100, sign, position.chains, a, b);
         } else {
             std::int32_t won = 0;
             const PackedPosition next = position.after(lines, slot, won);
             v = won > 0 ? searchLastLine<kSpans>(next, alpha, beta)
                         : -searchLastLine<kSpans>(next, -beta, -alpha);
-            span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
+            settled = std::max(settled, rules::settledAbove(settledDepth_, won > 0));
         }
         if (v >= beta)
             return result(beta);
@@ -99,10 +99,10 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
 
     const PackedLines& lines = packedLines_;
     const std::int32_t lead = sign * position.lead * 100;
-    std::int32_t span = 1; // an inner node needs depth 1 at least
+    std::int32_t settled = 1; // an inner node needs depth 1 at least
     auto result = [&](std::int32_t value) {
         if constexpr (kSpans)
-            span_ = span;
+            settledDepth_ = settled;
         return value;
     };
     // The value of the move of a packed entry for the side to move.
@@ -114,11 +114,10 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
             // A leaf: the board after the move, worked out without making it.
             const std::int32_t a = lines.firstSides(position.sides, line);
             const std::int32_t b = lines.secondSides(position.sides, line);
-            const std::int32_t chains = position.chains + chainsChange(a, b);
-            const std::int32_t won = (a == 3) + (b == 3);
             ++leafCount;
-            span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
-            return lead + sign * chains + 100 * won;
+            settled = std::max(settled, rules::settledAbove(rules::leafSettledDepth(n - 1),
+                                                            rules::quadsWon(a, b) > 0));
+            return rules::leafValue(lead, sign, position.chains, a, b);
         }
         std::int32_t won = 0;
         const PackedPosition next = position.after(lines, slot, won);
@@ -133,7 +132,7 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
         else
             v = won > 0 ? searchPacked<kSpans>(next, depth, alpha, beta)
                         : -searchPacked<kSpans>(next, depth - 1, -beta, -alpha);
-        span = std::max(span, span_ == kCut ? kCut : span_ + (won > 0 ? 0 : 1));
+        settled = std::max(settled, rules::settledAbove(settledDepth_, won > 0));
         return v;
     };
 
@@ -174,11 +173,11 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
     // worth at most two more than the board as it stands (a line moves the chains counter by
     // two at most). Once alpha is there, they cannot change the result and are only counted.
     const bool leavesLast = depth == 1 && n > 1;
-    const std::int32_t quietMost = lead + sign * position.chains + 2;
+    const std::int32_t quietMost = rules::quietLeafBound(lead, sign, position.chains);
     auto countQuiet = [&](std::int32_t tried) {
         nodeCount += n - tried;
         leafCount += n - tried;
-        span = kCut;
+        settled = rules::kUnsettled;
     };
     const std::int32_t tried = firstTried != 0 ? 1 : 0;
     if (leavesLast && captures == tried && alpha >= quietMost) {

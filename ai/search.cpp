@@ -2,6 +2,7 @@
 #include <cassert>
 
 #include "ai/move_order.h"
+#include "ai/search_rules.h"
 #include "ai/searcher.h"
 #include "board/failure.h"
 
@@ -55,24 +56,26 @@ std::uint64_t Searcher::tableKey(std::uint64_t linesKey, std::int32_t size,
 
 // The best value for the side to move (sign 1 for the computer's side, −1 for the other)
 // among the leaves that follow the free lines that close nothing, each counted as tried. It
-// stops at the first that reaches beta, or can be bettered by none.
+// stops at the first that reaches beta, or that no other can better.
 std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                      std::int32_t beta) {
-    const std::int32_t base = lead + sign * position.chainCount();
+    // Each leaf is lead + sign · chains plus the line's own part, at most two.
+    const std::int32_t most = rules::quietLeafBound(lead, sign, position.chainCount());
+    const std::int32_t board = most - 2;
     std::int32_t best = -3;
     for (const std::int32_t line : position.freeIndices()) {
         std::int32_t a = 0;
         std::int32_t b = 0;
         position.neighbourSides(line, a, b);
-        if (a == 3 || b == 3)
+        if (rules::quadsWon(a, b) > 0)
             continue;
         ++nodeCount;
         ++leafCount;
-        best = std::max(best, sign * chainsChange(a, b));
-        if (best == 2 || base + best >= beta)
+        best = std::max(best, sign * rules::chainsChange(a, b));
+        if (best == 2 || board + best >= beta)
             break;
     }
-    return base + best;
+    return board + best;
 }
 
 // The fail-hard search returns, at every inner node, the exact value of its subtree clamped
@@ -81,23 +84,23 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
 // search of the subtree would have returned. The root is never answered from the table, so
 // that its best move and last value come from its own moves.
 // What the table says of a node at depth with the given lead and window: true with its
-// result in result and its span in span_, or false, with the window narrowed as far as the
-// node's result allows.
+// result in result and its settled depth in settledDepth_, or false, with the window narrowed as
+// far as the node's result allows.
 bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
                       std::int32_t& beta, std::int32_t& result) {
     const std::optional<TranspositionTable::Entry> entry = table_->find(key);
     if (!entry || !(entry->complete() ? depth >= entry->depth : depth == entry->depth))
         return false;
     const std::int32_t v = entry->value + lead;
-    const std::int32_t span = entry->complete() ? entry->depth : kCut;
+    const std::int32_t settled = entry->complete() ? entry->depth : rules::kUnsettled;
     switch (entry->bound()) {
     case TranspositionTable::Exact:
-        span_ = span;
+        settledDepth_ = settled;
         result = std::clamp(v, alpha, beta);
         return true;
     case TranspositionTable::Lower:
         if (v >= beta) {
-            span_ = span;
+            settledDepth_ = settled;
             result = beta;
             return true;
         }
@@ -107,7 +110,7 @@ bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, 
         return false;
     case TranspositionTable::Upper:
         if (v <= alpha) {
-            span_ = span;
+            settledDepth_ = settled;
             result = alpha;
             return true;
         }
@@ -126,7 +129,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     if (depth == 0 || position.freeCount() == 0 || budget().load(std::memory_order_relaxed) == 0) {
         ++leafCount;
         if constexpr (kTable)
-            span_ = position.freeCount() == 0 ? 0 : kCut;
+            settledDepth_ = rules::leafSettledDepth(position.freeCount());
         return evaluate();
     }
 
@@ -163,7 +166,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
 
     const std::int32_t alphaIn = alpha;
     const std::int64_t nodesBefore = nodeCount;
-    std::int32_t span = 1; // an inner node needs depth 1 at least
+    std::int32_t settled = 1; // an inner node needs depth 1 at least
     std::int32_t result = 0;
     bool cutOff = false;
 
@@ -174,7 +177,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         const std::int32_t move = MoveOrder::line(entry);
         const bool capture = MoveOrder::category(entry) < 2;
         if (depth == 1 && !capture && n > 1 && base != 0 &&
-            alpha >= lead + sign * position.chainCount() + 2) {
+            alpha >= rules::quietLeafBound(lead, sign, position.chainCount())) {
             // The captures, which come first in the order, are done; the moves left are
             // leaves worth at most two more than the board (a line moves the chains counter by
             // two at most), so with alpha there they cannot change the result and are only
@@ -182,7 +185,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             nodeCount += n - k;
             leafCount += n - k;
             if constexpr (kTable)
-                span = kCut;
+                settled = rules::kUnsettled;
             break;
         }
         if (kTable && depth == 1 && !capture && n > 1 && base != 0) {
@@ -190,7 +193,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             // like this one. Only the best of them counts for the result of an inner node: it
             // is found in one pass over the free lines, without ordering them.
             lastValue = bestQuietLeaf(position, lead, sign, beta);
-            span = kCut;
+            settled = rules::kUnsettled;
             if (lastValue >= beta) {
                 cutOff = true;
                 break;
@@ -205,12 +208,11 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             std::int32_t a = 0;
             std::int32_t b = 0;
             position.neighbourSides(move, a, b);
-            const std::int32_t chains = position.chainCount() + chainsChange(a, b);
-            const std::int32_t won = (a == 3) + (b == 3);
             ++leafCount;
-            lastValue = lead + sign * chains + 100 * won;
+            lastValue = rules::leafValue(lead, sign, position.chainCount(), a, b);
             if constexpr (kTable)
-                span = std::max(span, n == 1 ? (won > 0 ? 0 : 1) : kCut);
+                settled = std::max(settled, rules::settledAbove(rules::leafSettledDepth(n - 1),
+                                                                rules::quadsWon(a, b) > 0));
         } else {
             bool answered = false;
             if constexpr (kTable) {
@@ -220,20 +222,19 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                 std::int32_t b = 0;
                 position.neighbourSides(move, a, b);
                 const std::int32_t replyDepth = capture ? depth : depth - 1;
-                const std::int32_t open =
-                    position.openQuads() + (a == 2) + (b == 2) - (a == 3) - (b == 3);
+                const std::int32_t open = position.openQuads() + rules::openQuadsChange(a, b);
                 if (n - 1 > packedLimit_ && worthLookingUp(replyDepth, open) &&
                     budget().load(std::memory_order_relaxed) != 0) {
                     const std::uint64_t replyKey = tableKey(
                         position.linesKeyWith(move), position.size(), capture ? mover : 1 - mover);
-                    const std::int32_t won = (a == 3) + (b == 3);
+                    const std::int32_t won = rules::quadsWon(a, b);
                     std::int32_t replyAlpha = capture ? alpha : -beta;
                     std::int32_t replyBeta = capture ? beta : -alpha;
                     std::int32_t reply = 0;
                     if (answer(replyKey, replyDepth, capture ? lead + 100 * won : -lead, replyAlpha,
                                replyBeta, reply)) {
                         lastValue = capture ? reply : -reply;
-                        span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
+                        settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
                         answered = true;
                     }
                 }
@@ -251,7 +252,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                 }
                 position.undoLast<kTable>();
                 if constexpr (kTable)
-                    span = std::max(span, span_ == kCut ? kCut : span_ + (capture ? 0 : 1));
+                    settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
             }
         }
 
@@ -275,13 +276,13 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
 
     // Nothing is stored once the stop has come: the subtree may hold leaves it cut short.
     if constexpr (kTable) {
-        span_ = span;
+        settledDepth_ = settled;
         if (tabled && budget().load(std::memory_order_relaxed) != 0) {
             const TranspositionTable::Bound bound = cutOff              ? TranspositionTable::Lower
                                                     : result <= alphaIn ? TranspositionTable::Upper
                                                                         : TranspositionTable::Exact;
-            const bool complete = span != kCut;
-            table_->store(key, result - lead, bound, complete, complete ? span : depth,
+            const bool complete = settled != rules::kUnsettled;
+            table_->store(key, result - lead, bound, complete, complete ? settled : depth,
                           nodeCount - nodesBefore);
         }
     }

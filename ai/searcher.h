@@ -130,10 +130,6 @@ class Searcher {
         std::vector<std::thread::id> woken; // timers that are done and wait to be joined
     };
 
-    // The span of a subtree that has a leaf cut short by the depth or the stop: its result
-    // holds for its own remaining depth only.
-    static constexpr std::int32_t kCut = 0x7FFFFFFF;
-
     void setUpSearch();
     // A helper's search from the root with the root's moves in search order rotated by
     // rotation places: other subtrees first, the same results for the table.
@@ -146,8 +142,8 @@ class Searcher {
     template <bool kTable>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
     // searchNode() for a packed position: the same moves in the same order, counted alike,
-    // with the same result, and with kSpans the same span. It neither consults nor fills the
-    // table. The others are its leaves after the stop and its nodes with one and two lines
+    // with the same result, and with kSpans the same settled depth. It neither consults nor fills
+    // the table. The others are its leaves after the stop and its nodes with one and two lines
     // left.
     template <bool kSpans>
     std::int32_t searchPacked(const PackedPosition& position, std::int32_t depth,
@@ -176,9 +172,9 @@ class Searcher {
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
     // Where the root's alpha is published for the helpers, in the main searcher with helpers.
     std::atomic<std::int32_t>* rootAlpha_ = nullptr;
-    // Set by every searchNode() for its caller: the remaining depth its result needs when
-    // every leaf below was the end of the game, else kCut.
-    std::int32_t span_ = 0;
+    // Set by every searchNode() and searchPacked() for its caller: the settled depth of its
+    // subtree (ai/search_rules.h).
+    std::int32_t settledDepth_ = 0;
     // Below the root, positions with at most this many undrawn lines are packed and searched
     // by searchPacked(); 0 turns that off. The lines of the packed subtree being searched.
     std::int32_t packedLimit_ = 0;
