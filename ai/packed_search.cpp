@@ -116,7 +116,7 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
             const std::int32_t b = lines.secondSides(position.sides, line);
             ++leafCount;
             settled = std::max(settled, rules::settledAbove(rules::leafSettledDepth(n - 1),
-                                                            rules::quadsWon(a, b) > 0));
+                                                            rules::isCapture(a, b)));
             return rules::leafValue(lead, sign, position.chains, a, b);
         }
         std::int32_t won = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 #include "ai/move_order.h"
 #include "ai/search_rules.h"
@@ -23,13 +24,33 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
     return depth >= 2 || openQuads > 0;
 }
 
+// Captures come first in the search order: categories 0 and 1 close quads, the rest none.
+bool isCapture(std::int32_t entry) {
+    return MoveOrder::category(entry) < 2;
+}
+
+// A move played for the search, taken back however the reply's search is left.
+template <bool kKeys> class PlayedMove {
+  public:
+    PlayedMove(Board& board, std::int32_t line) : board_(board) { board.playFree<kKeys>(line); }
+    ~PlayedMove() { board_.undoLast<kKeys>(); }
+    PlayedMove(const PlayedMove&) = delete;
+    PlayedMove& operator=(const PlayedMove&) = delete;
+
+  private:
+    Board& board_;
+};
+
 } // namespace
+
+std::int32_t Searcher::aiLead() const {
+    const std::int32_t other = aiPlayer == 0 ? 1 : 0;
+    return (board->score(aiPlayer) - board->score(other)) * 100;
+}
 
 std::int32_t Searcher::evaluate() const {
     assert(aiPlayer == 0 || aiPlayer == 1);
-    const std::int32_t other = aiPlayer == 0 ? 1 : 0;
-    const std::int32_t v =
-        (board->score(aiPlayer) - board->score(other)) * 100 + board->chainCount();
+    const std::int32_t v = aiLead() + board->chainCount();
     return board->current() == aiPlayer ? v : -v;
 }
 
@@ -42,6 +63,13 @@ void Searcher::setUpSearch() {
 std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     setUpSearch();
     return useTable ? searchNode<true>(depth, alpha, beta) : searchNode<false>(depth, alpha, beta);
+}
+
+// A root move better than those before it; helpers, if any, hear of the root's new alpha.
+void Searcher::newBestMove(std::int32_t move, std::int32_t alpha) {
+    bestMove = move;
+    if (rootAlpha_)
+        rootAlpha_->store(alpha, std::memory_order_relaxed);
 }
 
 // The values below a position depend on the drawn lines, the side to move and the
@@ -67,7 +95,7 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
         std::int32_t a = 0;
         std::int32_t b = 0;
         position.neighbourSides(line, a, b);
-        if (rules::quadsWon(a, b) > 0)
+        if (rules::isCapture(a, b))
             continue;
         ++nodeCount;
         ++leafCount;
@@ -121,172 +149,178 @@ bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, 
     return false;
 }
 
+void Searcher::store(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t alphaIn,
+                     std::int32_t beta, std::int32_t result, std::int32_t settled,
+                     std::int64_t nodes) {
+    const TranspositionTable::Bound bound = result >= beta      ? TranspositionTable::Lower
+                                            : result <= alphaIn ? TranspositionTable::Upper
+                                                                : TranspositionTable::Exact;
+    const bool complete = settled != rules::kUnsettled;
+    table_->store(key, result - lead, bound, complete, complete ? settled : depth, nodes);
+}
+
+// The fail-hard search with the extra move after a capture. With kTable it consults and fills
+// the table; without, it makes exactly the moves, leaves and counts of the plain rules.
 template <bool kTable>
 std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     Board& position = *board;
 
     // Step 1. Leaves: the depth is used up, the board is full, or the search was stopped.
-    if (depth == 0 || position.freeCount() == 0 || budget().load(std::memory_order_relaxed) == 0) {
+    if (depth == 0 || position.freeCount() == 0 || stopped()) {
         ++leafCount;
         if constexpr (kTable)
             settledDepth_ = rules::leafSettledDepth(position.freeCount());
         return evaluate();
     }
-
+    // The last few lines below the root are searched packed.
+    if (position.freeCount() <= packedLimit_ && moveTop != 0)
+        return searchPacked<kTable>(packPosition(position, aiPlayer, packedLines_), depth, alpha,
+                                    beta);
     const std::int32_t mover = position.current();
-    const std::int32_t n = position.freeCount();
-    const std::int32_t base = moveTop;
-    if (n <= packedLimit_ && base != 0) {
-        const PackedPosition packed = packPosition(position, aiPlayer, packedLines_);
-        return searchPacked<kTable>(packed, depth, alpha, beta);
-    }
-
-    // The value of the board for mover without the chains counter. Table values are kept
-    // relative to it; a reply that is a leaf changes only the counter and, after a capture,
-    // the lead.
-    const std::int32_t other = aiPlayer == 0 ? 1 : 0;
     const std::int32_t sign = mover == aiPlayer ? 1 : -1;
-    const std::int32_t lead = sign * (position.score(aiPlayer) - position.score(other)) * 100;
+    const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
 
-    const bool tabled = kTable && base != 0 && worthLookingUp(depth, position.openQuads());
-    std::uint64_t key = 0;
-    if (tabled) {
-        key = tableKey(position.linesKey(), position.size(), mover);
-        std::int32_t result = 0;
-        if (answer(key, depth, lead, alpha, beta, result))
-            return result;
-    }
+    // Step 2. The table: a position met before is answered at once, or its window narrowed.
+    const bool tabled = kTable && node.base != 0 && worthLookingUp(depth, position.openQuads());
+    const std::uint64_t key = tabled ? tableKey(position.linesKey(), position.size(), mover) : 0;
+    std::int32_t answered = 0;
+    if (tabled && answer(key, depth, node.lead, alpha, beta, answered))
+        return answered;
 
-    // Step 2. This node's moves, in search order, in its own slice of the move stack. A path
+    // Step 3. This node's moves, in search order, in its own slice of the move stack. A path
     // that would overrun the stack raises instead.
-    if (kMoveStackSize - base < n)
+    if (kMoveStackSize - node.base < node.count)
         throw Failure(kOutOfMemory);
-    MoveOrder order(position, moveStack.data() + base);
-    moveTop = base + n;
+    MoveOrder order(position, moveStack.data() + node.base);
+    moveTop = node.base + node.count;
 
+    // Step 4. The moves in order, until one reaches beta: fail-hard, a cut-off returns beta
+    // itself. At depth 1 below the root the quiet moves after the captures are a tail of
+    // leaves, taken as one.
     const std::int32_t alphaIn = alpha;
     const std::int64_t nodesBefore = nodeCount;
     std::int32_t settled = 1; // an inner node needs depth 1 at least
-    std::int32_t result = 0;
-    bool cutOff = false;
-
-    // Step 3. Try each move; a capture keeps the move, so the same player goes on at the same
-    // depth and window, and the value is not negated.
-    for (std::int32_t k = 0; k < n; ++k) {
+    std::int32_t result = alpha;
+    for (std::int32_t k = 0; k < node.count; ++k) {
         const std::int32_t entry = order.next();
-        const std::int32_t move = MoveOrder::line(entry);
-        const bool capture = MoveOrder::category(entry) < 2;
-        if (depth == 1 && !capture && n > 1 && base != 0 &&
-            alpha >= rules::quietLeafBound(lead, sign, position.chainCount())) {
-            // The captures, which come first in the order, are done; the moves left are
-            // leaves worth at most two more than the board (a line moves the chains counter by
-            // two at most), so with alpha there they cannot change the result and are only
-            // counted.
-            nodeCount += n - k;
-            leafCount += n - k;
-            if constexpr (kTable)
-                settled = rules::kUnsettled;
+        const bool tail = depth == 1 && node.base != 0 && node.count > 1 && !isCapture(entry) &&
+                          quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
+        if (!tail)
+            lastValue = tryMove<kTable>(node, entry, alpha, beta, settled);
+        if (lastValue >= beta) {
+            result = beta;
             break;
         }
-        if (kTable && depth == 1 && !capture && n > 1 && base != 0) {
-            // Every capture comes first in the order, so all moves left are leaves at depth 0
-            // like this one. Only the best of them counts for the result of an inner node: it
-            // is found in one pass over the free lines, without ordering them.
-            lastValue = bestQuietLeaf(position, lead, sign, beta);
-            settled = rules::kUnsettled;
-            if (lastValue >= beta) {
-                cutOff = true;
-                break;
-            }
-            alpha = std::max(alpha, lastValue);
+        if (lastValue > alpha) {
+            result = alpha = lastValue;
+            if (node.base == 0)
+                newBestMove(MoveOrder::line(entry), alpha);
+        }
+        if (tail)
             break;
-        }
-        ++nodeCount;
-        if (n == 1 || (depth == 1 && !capture)) {
-            // The reply is a leaf, at depth 0 or on the full board: its value is that of the
-            // board after the move, which is worked out without playing it.
-            std::int32_t a = 0;
-            std::int32_t b = 0;
-            position.neighbourSides(move, a, b);
-            ++leafCount;
-            lastValue = rules::leafValue(lead, sign, position.chainCount(), a, b);
-            if constexpr (kTable)
-                settled = std::max(settled, rules::settledAbove(rules::leafSettledDepth(n - 1),
-                                                                rules::quadsWon(a, b) > 0));
-        } else {
-            bool answered = false;
-            if constexpr (kTable) {
-                // A reply that the table answers is not played at all: the answer is what
-                // the reply's own search would return at once.
-                std::int32_t a = 0;
-                std::int32_t b = 0;
-                position.neighbourSides(move, a, b);
-                const std::int32_t replyDepth = capture ? depth : depth - 1;
-                const std::int32_t open = position.openQuads() + rules::openQuadsChange(a, b);
-                if (n - 1 > packedLimit_ && worthLookingUp(replyDepth, open) &&
-                    budget().load(std::memory_order_relaxed) != 0) {
-                    const std::uint64_t replyKey = tableKey(
-                        position.linesKeyWith(move), position.size(), capture ? mover : 1 - mover);
-                    const std::int32_t won = rules::quadsWon(a, b);
-                    std::int32_t replyAlpha = capture ? alpha : -beta;
-                    std::int32_t replyBeta = capture ? beta : -alpha;
-                    std::int32_t reply = 0;
-                    if (answer(replyKey, replyDepth, capture ? lead + 100 * won : -lead, replyAlpha,
-                               replyBeta, reply)) {
-                        lastValue = capture ? reply : -reply;
-                        settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
-                        answered = true;
-                    }
-                }
-            }
-            if (!answered) {
-                position.playFree<kTable>(move);
-                try {
-                    lastValue = position.current() == mover
-                                    ? searchNode<kTable>(depth, alpha, beta)
-                                    : -searchNode<kTable>(depth - 1, -beta, -alpha);
-                } catch (...) {
-                    position.undoLast<kTable>();
-                    moveTop = base;
-                    throw;
-                }
-                position.undoLast<kTable>();
-                if constexpr (kTable)
-                    settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
-            }
-        }
-
-        // Step 4. Fail-hard bounds: a cut-off returns beta itself.
-        const std::int32_t v = lastValue;
-        if (v >= beta) {
-            cutOff = true;
-            break;
-        }
-        if (v > alpha) {
-            alpha = v;
-            if (base == 0) {
-                bestMove = move;
-                if (rootAlpha_)
-                    rootAlpha_->store(alpha, std::memory_order_relaxed);
-            }
-        }
     }
-    result = cutOff ? beta : alpha;
-    moveTop = base;
+    moveTop = node.base;
 
-    // Nothing is stored once the stop has come: the subtree may hold leaves it cut short.
+    // Step 5. The result for the table. Nothing is stored once the stop has come: the subtree
+    // may hold leaves it cut short.
     if constexpr (kTable) {
         settledDepth_ = settled;
-        if (tabled && budget().load(std::memory_order_relaxed) != 0) {
-            const TranspositionTable::Bound bound = cutOff              ? TranspositionTable::Lower
-                                                    : result <= alphaIn ? TranspositionTable::Upper
-                                                                        : TranspositionTable::Exact;
-            const bool complete = settled != rules::kUnsettled;
-            table_->store(key, result - lead, bound, complete, complete ? settled : depth,
-                          nodeCount - nodesBefore);
-        }
+        if (tabled && !stopped())
+            store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore);
     }
     return result;
+}
+
+// One move of a node, counted as tried: its value for the node's mover.
+template <bool kTable>
+inline std::int32_t Searcher::tryMove(const Node& node, std::int32_t entry, std::int32_t alpha,
+                                      std::int32_t beta, std::int32_t& settled) {
+    ++nodeCount;
+    const std::int32_t move = MoveOrder::line(entry);
+    const bool capture = isCapture(entry);
+    // The reply is a leaf on the full board, or at depth 0 after a move that keeps no turn.
+    if (node.count == 1 || (node.depth == 1 && !capture))
+        return leafReply<kTable>(node, move, settled);
+    return searchReply<kTable>(node, move, capture, alpha, beta, settled);
+}
+
+// A reply that is a leaf: the value of the board after the move, worked out without making it.
+template <bool kTable>
+inline std::int32_t Searcher::leafReply(const Node& node, std::int32_t move,
+                                        std::int32_t& settled) {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    board->neighbourSides(move, a, b);
+    ++leafCount;
+    if constexpr (kTable)
+        settled = std::max(settled, rules::settledAbove(rules::leafSettledDepth(node.count - 1),
+                                                        rules::isCapture(a, b)));
+    return rules::leafValue(node.lead, node.sign, board->chainCount(), a, b);
+}
+
+// A reply searched, or answered by the table without being played. A capture keeps the move:
+// the same player goes on at the same depth and window, and the value is not negated.
+template <bool kTable>
+inline std::int32_t Searcher::searchReply(const Node& node, std::int32_t move, bool capture,
+                                          std::int32_t alpha, std::int32_t beta,
+                                          std::int32_t& settled) {
+    const std::int32_t replyDepth = capture ? node.depth : node.depth - 1;
+    const std::int32_t replyAlpha = capture ? alpha : -beta;
+    const std::int32_t replyBeta = capture ? beta : -alpha;
+    std::int32_t reply = 0;
+    if (!(kTable && answerReply(node, move, replyDepth, replyAlpha, replyBeta, reply))) {
+        const PlayedMove<kTable> played(*board, move);
+        try {
+            reply = searchNode<kTable>(replyDepth, replyAlpha, replyBeta);
+        } catch (...) {
+            moveTop = node.base; // an error passing through leaves the stack as it found it
+            throw;
+        }
+    }
+    if constexpr (kTable)
+        settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
+    return capture ? reply : -reply;
+}
+
+// What the table says of the position after move, seen by the side that moves there.
+[[gnu::always_inline]] inline bool
+Searcher::answerReply(const Node& node, std::int32_t move, std::int32_t replyDepth,
+                      std::int32_t replyAlpha, std::int32_t replyBeta, std::int32_t& reply) {
+    const Board& position = *board;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    position.neighbourSides(move, a, b);
+    const std::int32_t won = rules::quadsWon(a, b);
+    const std::int32_t open = position.openQuads() + rules::openQuadsChange(a, b);
+    if (node.count - 1 <= packedLimit_ || !worthLookingUp(replyDepth, open) || stopped())
+        return false;
+    const std::int32_t replyMover = won > 0 ? node.mover : 1 - node.mover;
+    const std::uint64_t key = tableKey(position.linesKeyWith(move), position.size(), replyMover);
+    const std::int32_t replyLead = won > 0 ? node.lead + 100 * won : -node.lead;
+    return answer(key, replyDepth, replyLead, replyAlpha, replyBeta, reply);
+}
+
+// At depth 1 every capture comes first in the order, so the moves from the first quiet one on
+// are all leaves, worth at most rules::quietLeafBound(). Once alpha is there they cannot
+// change the result and are only counted. Otherwise, with the table, only the best of them
+// counts for the result of an inner node: it is found in one pass over the free lines,
+// without ordering them. Without the table each is tried in order (false: not taken as one).
+template <bool kTable>
+inline bool Searcher::quietTail(const Node& node, std::int32_t left, std::int32_t alpha,
+                                std::int32_t beta, std::int32_t& settled, std::int32_t& value) {
+    const Board& position = *board;
+    if (alpha >= rules::quietLeafBound(node.lead, node.sign, position.chainCount())) {
+        nodeCount += left;
+        leafCount += left;
+        settled = rules::kUnsettled;
+        value = alpha;
+        return true;
+    }
+    if constexpr (!kTable)
+        return false;
+    settled = rules::kUnsettled;
+    value = bestQuietLeaf(position, node.lead, node.sign, beta);
+    return true;
 }
 
 template std::int32_t Searcher::searchNode<true>(std::int32_t, std::int32_t, std::int32_t);

@@ -6,9 +6,13 @@
 // are the drawn sides of a line's two quads before the line is drawn (an absent quad has none).
 namespace lattix::rules {
 
-// The quads that drawing the line wins: those it gives their fourth side.
+// The quads that drawing the line wins: those it gives their fourth side. A line that wins
+// one is a capture, and the same side moves again.
 constexpr std::int32_t quadsWon(std::int32_t a, std::int32_t b) {
     return (a == 3) + (b == 3);
+}
+constexpr bool isCapture(std::int32_t a, std::int32_t b) {
+    return a == 3 || b == 3;
 }
 
 // How drawing the line changes the number of quads with exactly two sides drawn.

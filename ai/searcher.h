@@ -139,8 +139,30 @@ class Searcher {
     void searchRootShare(std::int32_t depth, std::atomic<std::int32_t>& next,
                          const std::atomic<std::int32_t>& splitDepth,
                          const std::atomic<std::int32_t>& rootAlpha);
+
+    // What the steps of one searchNode() share: its position's facts, fixed while it runs.
+    struct Node {
+        std::int32_t depth;
+        std::int32_t mover;
+        std::int32_t sign;  // 1 when mover is the computer's side, else −1
+        std::int32_t lead;  // mover's quad lead in hundredths: its value without the chains
+        std::int32_t count; // free lines, and so moves
+        std::int32_t base;  // where its moves begin in moveStack; 0 at the root
+    };
+
     template <bool kTable>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
+    template <bool kTable>
+    std::int32_t tryMove(const Node& node, std::int32_t entry, std::int32_t alpha,
+                         std::int32_t beta, std::int32_t& settled);
+    template <bool kTable>
+    std::int32_t leafReply(const Node& node, std::int32_t move, std::int32_t& settled);
+    template <bool kTable>
+    std::int32_t searchReply(const Node& node, std::int32_t move, bool capture, std::int32_t alpha,
+                             std::int32_t beta, std::int32_t& settled);
+    template <bool kTable>
+    bool quietTail(const Node& node, std::int32_t left, std::int32_t alpha, std::int32_t beta,
+                   std::int32_t& settled, std::int32_t& value);
     // searchNode() for a packed position: the same moves in the same order, counted alike,
     // with the same result, and with kSpans the same settled depth. It neither consults nor fills
     // the table. The others are its leaves after the stop and its nodes with one and two lines
@@ -155,11 +177,22 @@ class Searcher {
     template <bool kSpans>
     std::int32_t searchTwoLines(const PackedPosition& position, std::int32_t depth,
                                 std::int32_t alpha, std::int32_t beta);
-    bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
-                std::int32_t& beta, std::int32_t& result);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
+    bool answerReply(const Node& node, std::int32_t move, std::int32_t replyDepth,
+                     std::int32_t replyAlpha, std::int32_t replyBeta, std::int32_t& reply);
+
+    // The table, reached only here: what it says of a position, and a result stored.
+    bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
+                std::int32_t& beta, std::int32_t& result);
+    void store(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t alphaIn,
+               std::int32_t beta, std::int32_t result, std::int32_t settled, std::int64_t nodes);
     std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;
+
+    void newBestMove(std::int32_t move, std::int32_t alpha);
+    // The computer's quad lead in hundredths.
+    std::int32_t aiLead() const;
+    bool stopped() { return budget().load(std::memory_order_relaxed) == 0; }
 
     void startTimer(std::int32_t timeMs);
     void runTimer(std::int32_t timeMs);
