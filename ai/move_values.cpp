@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "ai/ordering.h"
 
@@ -45,6 +48,34 @@ struct Reached {
     }
 };
 
+// Stops the searcher once timeMs have passed, unless it is destroyed first.
+class Deadline {
+  public:
+    Deadline(Searcher& searcher, std::int32_t timeMs)
+        : timer_([this, &searcher, timeMs] {
+              std::unique_lock lock(mutex_);
+              if (!wake_.wait_for(lock, std::chrono::milliseconds(std::max(timeMs, 0)),
+                                  [this] { return done_; }))
+                  searcher.stop();
+          }) {}
+    ~Deadline() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        timer_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread timer_; // last: it uses the others
+};
+
 } // namespace
 
 std::int32_t MoveValues::bestCount() const {
@@ -56,8 +87,10 @@ std::int32_t MoveValues::bestCount() const {
     }));
 }
 
-// think() on the position after each move: its deepest iteration searches that position
-// with the whole window, and it keeps the search under a time limit of its own.
+// One search of the position after each move, at the reply's depth with the whole window:
+// without deepening first, which here only costs (the search orders its moves without the
+// table), and with one table for all the moves, so that what one move's search stores answers
+// the others'. A thread of its own stops the searcher when the time is up.
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs) {
     const Clock::time_point start = Clock::now();
     Board& board = *searcher.board;
@@ -69,6 +102,7 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
     MoveValues result;
     result.depth = depth;
     std::vector<Reached> reached; // the positions searched so far and their values
+    const Deadline deadline(searcher, timeMs);
     for (const std::int32_t line : order) {
         MoveValue move{line, 0, false};
         const PlayedMove played(board, line);
@@ -83,12 +117,13 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
             // A leaf of the search: the board's value, with nothing to search.
             reply = searcher.evaluate();
             ++result.leafCount;
-        } else {
-            const std::int32_t left = timeMs - millisecondsSince(start);
-            searcher.think(replyDepth, std::max(left, 0), [&](const Iteration& iteration) {
-                if (iteration.depth == replyDepth)
-                    reply = iteration.value;
-            });
+        } else if (timeMs > 0) {
+            searcher.leafCount = searcher.nodeCount = 0;
+            const std::int32_t value =
+                searcher.search(replyDepth, Searcher::kRootAlpha, Searcher::kRootBeta);
+            // A search that the stop reached, even at its very end, is dropped whole.
+            if (searcher.budget().load() != 0)
+                reply = value;
             result.leafCount += searcher.leafCount;
             result.nodeCount += searcher.nodeCount;
         }

@@ -34,9 +34,12 @@ struct MoveValues {
 // so that each value is the exact value of the search to depth (≥ 1): after a capture the
 // same player goes on at depth, otherwise the reply is searched at depth − 1 and negated.
 // The first move of the result is the plain search's choice at depth: the first of the best
-// in the search's order. Uses the searcher's board and aiPlayer as they are; the board is
-// played on and left as it was. All searches together get timeMs milliseconds (a negative
-// limit is no time at all); a move left unsearched when the time is up is not known.
+// in the search's order. Uses the searcher's board, aiPlayer and table as they are, with
+// search() on the calling thread alone; the board is played on and left as it was. All
+// searches together get timeMs milliseconds (a negative limit is no time at all); a move
+// left unsearched when the time is up is not known. The time limit ends with stop(), which
+// then stays on the searcher as any stop made between two thinks does; a stop already
+// pending leaves every searched value unknown.
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs);
 
 } // namespace lattix

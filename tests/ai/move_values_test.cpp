@@ -131,6 +131,34 @@ TEST(MoveValues, NoTimeLeavesEveryMoveThatNeedsASearchUnknown) {
     EXPECT_EQ(board.historyCount(), 0);
 }
 
+// A search far beyond the limit is stopped: the moves not finished by then are not known,
+// and the searcher is left with the stop, as any stop between two thinks leaves it.
+TEST(MoveValues, TheTimeLimitStopsASearchThatWouldRunForHours) {
+    Board board(6);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    const MoveValues values = valueEveryMove(searcher, 60, 100);
+    ASSERT_EQ(values.moves.size(), 60u);
+    EXPECT_FALSE(values.complete());
+    EXPECT_EQ(values.bestCount(), 0);
+    EXPECT_EQ(searcher.budget().load(), 0);
+    EXPECT_EQ(board.historyCount(), 0);
+}
+
+// What a think leaves the searcher with is no hindrance: the searches run, and think() runs
+// again afterwards.
+TEST(MoveValues, SearchesBetweenThinksOfTheSameSearcher) {
+    Board board(3);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    const std::int32_t first = searcher.think(3, kLongTime);
+    EXPECT_TRUE(valueEveryMove(searcher, 3, kLongTime).complete());
+    EXPECT_EQ(searcher.think(3, kLongTime), first);
+    EXPECT_EQ(searcher.depthReached, 3);
+}
+
 TEST(MoveValues, DepthOneIsTheBoardAfterEachMoveWithoutASearch) {
     Board board(3);
     board.play(0);
