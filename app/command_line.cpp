@@ -130,6 +130,9 @@ Positional textPositional(std::string_view name, std::string& field, std::string
 }
 
 OptionTable programOptionTable(ProgramOptions& options) {
+    static const std::string tableHelp = "the search table's MiB, a power of two (default " +
+                                         std::to_string(TranspositionTable::kDefaultMebibytes) +
+                                         ")";
     return {
         {
             flagOption("--help", "-h", options.help, "show this help and exit"),
@@ -141,6 +144,11 @@ OptionTable programOptionTable(ProgramOptions& options) {
                  options.record = std::string(value);
                  return std::nullopt;
              }},
+            numberOption("--threads", "N", options.threads, 1, 1024,
+                         "search with N threads (default: every hardware thread)"),
+            numberOption("--table-mib", "M", options.tableMebibytes,
+                         TranspositionTable::kMinMebibytes, TranspositionTable::kMaxMebibytes,
+                         tableHelp),
         },
         {textPositional("FILE", options.game, "open the game record FILE at its last position")}};
 }

@@ -13,14 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/transposition_table.h"
+
 namespace lattix {
 
 // What the command line asks of the program; main hands it on.
 struct ProgramOptions {
     bool help = false;
     bool version = false;
-    std::string record; // --record FILE: the game record to append to; empty for none
-    std::string game;   // FILE: the game record to open; empty for none
+    std::string record;       // --record FILE: the game record to append to; empty for none
+    std::string game;         // FILE: the game record to open; empty for none
+    std::int32_t threads = 0; // the search's threads; 0: every hardware thread
+    std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
 };
 
 // Stores an argument's value where its row is bound; returns why it cannot, or nothing.

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "app/command_line.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     if (const auto status = lattix::answerWithoutWindow(commandLine, std::cout, std::cerr))
         return *status;
     const lattix::ProgramOptions& options = commandLine.options;
+    const lattix::SearchSettings search{
+        options.threads > 0 ? options.threads : lattix::hardwareThreads(), options.tableMebibytes};
     // The record is opened at once, so that a record that cannot be written stops the program
     // before any window opens.
     lattix::RecordFiles records;
@@ -33,8 +36,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(lattix::programIcon());
 
     lattix::MainWindow window;
-    {
-        lattix::Game game(window);
+    try {
+        lattix::Game game(window, search); // takes its table at once
         window.create(game);
         records.start(game, options.game);
         if (records.failed()) {
@@ -46,8 +49,12 @@ int main(int argc, char** argv) {
         window.show();
         QApplication::exec();
         // A computer's turn may still be running: the window lets go of it first, then the
-        // game stops the search and joins its thread.
+        // game stops the search and joins its threads.
         window.shutDown();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "lattix: not enough memory for a search table of " << options.tableMebibytes
+                  << " MiB (see --table-mib)\n";
+        return 1;
     }
     if (records.failed()) {
         std::cerr << "lattix: the game record '" << records.recordPath()

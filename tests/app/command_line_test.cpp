@@ -102,6 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"one_game_only", {"game.txt", "b.txt"}, "unexpected argument 'b.txt' (see --help)"},
         Refused{"record_without_file", {"--record"}, "option --record needs a value FILE"},
         Refused{"record_empty", {"--record="}, "--record needs a file name, not ''"},
+        Refused{"threads_zero",
+                {"--threads", "0"},
+                "--threads needs a whole number from 1 to 1024, not '0'"},
+        Refused{"threads_not_a_number",
+                {"--threads=all"},
+                "--threads needs a whole number from 1 to 1024, not 'all'"},
+        Refused{"threads_without_value", {"--threads"}, "option --threads needs a value N"},
+        Refused{"table_too_large",
+                {"--table-mib", "65537"},
+                "--table-mib needs a whole number from 1 to 65536, not '65537'"},
         Refused{"after_the_end_of_options",
                 {"--", "game.txt", "--help"},
                 "unexpected argument '--help' (see --help)"},
@@ -114,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-qmljsdebugger", "port:1"},
                 "unknown option '-qmljsdebugger' (see --help)"}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST(ProgramOptions, ThreadsAndTableSizeAreReadAndDefaultToTheMachineAndTheMeasuredSize) {
+    ProgramOptions defaults;
+    EXPECT_EQ(parse({}, defaults), "");
+    EXPECT_EQ(defaults.threads, 0) << "0 stands for every hardware thread";
+    EXPECT_EQ(defaults.tableMebibytes, TranspositionTable::kDefaultMebibytes);
+    ProgramOptions given;
+    EXPECT_EQ(parse({"--threads", "3", "--table-mib=256"}, given), "");
+    EXPECT_EQ(given.threads, 3);
+    EXPECT_EQ(given.tableMebibytes, 256);
+    ProgramOptions unused;
+    const std::string help = helpText(programOptionTable(unused));
+    EXPECT_NE(help.find("--threads N"), std::string::npos) << help;
+    EXPECT_NE(help.find("--table-mib M"), std::string::npos) << help;
+}
 
 // The kinds of row that the program's table is made of, in a table of their own.
 struct Bound {
