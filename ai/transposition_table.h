@@ -36,7 +36,7 @@ class TranspositionTable {
     static constexpr std::size_t kBucketBytes = 64;
     static constexpr std::int32_t kMinMebibytes = 1;
     static constexpr std::int32_t kMaxMebibytes = 65536;
-    static constexpr std::int32_t kDefaultMebibytes = 16;
+    static constexpr std::int32_t kDefaultMebibytes = 64;
 
     enum Bound : std::uint8_t { Exact = 0, Lower = 1, Upper = 2 };
 

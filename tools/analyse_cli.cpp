@@ -239,7 +239,7 @@ to move and runs one search of at most DEPTH iterations.
              fill the table, so the moves and values are those of one thread, and the
              leaves and nodes of the result line are the sums over all threads (those
              of the iteration lines, the main thread's).
-  --table-mib M  the table's size in MiB, 1 to 65536 (default 16), rounded down to a
+  --table-mib M  the table's size in MiB, 1 to 65536 (default 64), rounded down to a
              power of two
   --help     this text
 
