@@ -29,25 +29,30 @@ void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound boun
     std::uint64_t* bucket = bucketOf(key);
     // Another thread may change the bucket meanwhile: then a slot chosen here may displace an
     // entry worth more than the one chosen otherwise, which costs work but never a result.
+    const std::uint64_t data =
+        Entry{value, std::uint16_t(depth), std::uint8_t(bound | (complete ? 4 : 0) | work << 3),
+              generation_}
+            .pack();
     std::size_t slot = kWays;
     std::int32_t least = 0x7FFFFFFF;
     for (std::size_t w = 0; w < kWays; ++w) {
-        const std::uint64_t data = load(bucket[2 * w + 1]);
-        if ((load(bucket[2 * w]) ^ data) == key) {
+        const std::uint64_t stored = load(bucket[2 * w + 1]);
+        if ((load(bucket[2 * w]) ^ stored) == key) {
+            // The same result stored again, by this thread or another: writing it would only
+            // take the cache line away from the other threads that read it.
+            constexpr std::uint64_t kWork = std::uint64_t(0xF8) << 48;
+            if ((stored & ~kWork) == (data & ~kWork) && (stored & kWork) >= (data & kWork))
+                return;
             slot = w;
             break;
         }
-        const Entry entry = Entry::unpack(data);
+        const Entry entry = Entry::unpack(stored);
         const std::int32_t worth = (entry.generation == generation_) * 64 + entry.work();
         if (worth < least) {
             least = worth;
             slot = w;
         }
     }
-    const std::uint64_t data =
-        Entry{value, std::uint16_t(depth), std::uint8_t(bound | (complete ? 4 : 0) | work << 3),
-              generation_}
-            .pack();
     put(bucket[2 * slot], key ^ data);
     put(bucket[2 * slot + 1], data);
 }
