@@ -31,8 +31,11 @@ int main(int argc, char** argv) {
     }
 
     const std::unique_ptr<QApplication> application = lattix::openApplication(argc, argv);
-    // Becomes the window class where the window system has one (on X11, WM_CLASS).
+    // Becomes the window class where the window system has one (on X11, WM_CLASS), which the
+    // desktop entry names as its StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Lattix_AI"));
+    // The desktop entry's name: the window's app id on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LATTIX_APP_ID));
     QApplication::setWindowIcon(lattix::programIcon());
 
     lattix::MainWindow window;

@@ -2,6 +2,9 @@
 # Builds Lattix AI and runs the whole test suite, in stages:
 #   format   every C++ file is clang-formatted
 #   release  optimised build, warnings as errors, every test, the benchmarks built
+#   install  the release build installed into a scratch prefix: the desktop entry and metainfo
+#            validated, the Debian package built, shown and checked by lintian, the installed
+#            program started under X
 #   asan     every test under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     the Qt-free tests (board, ai, game, tools, the window's Qt-free parts) under
 #            ThreadSanitizer
@@ -13,11 +16,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(format release asan tsan fuzz valgrind)
+[ ${#stages[@]} -gt 0 ] || stages=(format release install asan tsan fuzz valgrind)
 jobs=$(nproc)
 
 "$top/tools/install-packages.sh" cmake ninja-build g++ clang-format libgtest-dev libgmock-dev \
-    libbenchmark-dev qt6-base-dev clang libclang-rt-14-dev valgrind xvfb xauth
+    libbenchmark-dev qt6-base-dev clang libclang-rt-14-dev valgrind xvfb xauth \
+    desktop-file-utils appstream lintian librsvg2-bin dpkg-dev x11-utils xdotool fakeroot file
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
@@ -77,6 +81,48 @@ run_memcheck() {
         -maxdepth 1 -type f -executable -print0 | xargs -0 -n 1 -P "$jobs" "$top/tools/memcheck.sh"
 }
 
+# run_install_checks: installs the release build into a scratch prefix and validates what it
+# installed; builds the Debian package from the same build, shows its files and dependencies
+# and has lintian check it; runs the install tests (the file list, the installed program under
+# X). Any error or warning of a validator fails the stage.
+run_install_checks() {
+    echo "== install"
+    local build=$top/build/release prefix=$top/build/release/install-check
+    cmake -S "$top" -B "$build" -G Ninja -DLATTIX_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j "$jobs"
+    rm -rf "$prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    local report
+    report=$(desktop-file-validate "$prefix"/share/applications/*.desktop 2>&1) || true
+    if [ -n "$report" ]; then
+        echo "$report"
+        echo "desktop-file-validate reported the above" >&2
+        return 1
+    fi
+    echo "desktop-file-validate: no error, no warning, no hint"
+    report=$(appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml 2>&1) || true
+    echo "$report"
+    if grep -qE '^(E|W):|failed' <<<"$report"; then
+        echo "appstreamcli validate reported errors or warnings" >&2
+        return 1
+    fi
+    rm -f "$build"/lattix_*.deb
+    (cd "$build" && cpack -G DEB >/dev/null)
+    local package
+    package=$(ls "$build"/lattix_*.deb)
+    dpkg-deb --info "$package"
+    local contents
+    contents=$(dpkg-deb --contents "$package")
+    echo "$contents"
+    grep -q 'libqt6widgets6' <<<"$(dpkg-deb --field "$package" Depends)" ||
+        { echo "the package does not depend on Qt's widgets" >&2; return 1; }
+    grep -q ' \./usr/games/lattix$' <<<"$contents" ||
+        { echo "the package has no /usr/games/lattix" >&2; return 1; }
+    lintian --fail-on error,warning "$package"
+    echo "lintian: no error, no warning"
+    ctest --test-dir "$build" --output-on-failure -R '^Installed' --timeout 600
+}
+
 check_format() {
     echo "== format"
     git -C "$top" ls-files -z '*.h' '*.cpp' | (cd "$top" && xargs -0 clang-format --dry-run --Werror)
@@ -87,13 +133,14 @@ for stage in "${stages[@]}"; do
     case "$stage" in
     format) check_format ;;
     release) build_and_test release -DCMAKE_BUILD_TYPE=Release ;;
+    install) run_install_checks ;;
     asan) build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DLATTIX_WITH_BENCH=OFF \
         -DLATTIX_SANITIZE=address,undefined ;;
     tsan) build_and_test tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTIX_WITH_BENCH=OFF \
         -DLATTIX_WITH_UI=OFF -DLATTIX_SANITIZE=thread ;;
     fuzz) run_fuzzers ;;
     valgrind) run_memcheck ;;
-    *) echo "unknown stage: $stage (format, release, asan, tsan, fuzz, valgrind)" >&2; exit 2 ;;
+    *) echo "unknown stage: $stage (format, release, install, asan, tsan, fuzz, valgrind)" >&2; exit 2 ;;
     esac
 done
 echo "== all stages passed: ${stages[*]}"

@@ -20,10 +20,7 @@ TEST_F(ProgramWithQtOptions, PlatformDisplayAndInstanceNameReachQt) {
     // -name is the instance part of the window class.
     EXPECT_EQ(textProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
               std::string("renamed\0Lattix_AI\0", 18));
-    requestClose(window);
-    const std::optional<int> status = program->waitForExit(kStartBound);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    closeAndExpectExitCodeZero(window, *program);
 }
 
 } // namespace

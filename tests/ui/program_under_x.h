@@ -270,6 +270,14 @@ class XServerTest : public testing::Test {
         xcb_flush(x_->connection);
     }
 
+    // Closes the window as a window manager would; the program is to end with exit code 0.
+    void closeAndExpectExitCodeZero(xcb_window_t window, ChildProcess& program) {
+        requestClose(window);
+        const std::optional<int> status = program.waitForExit(kStartBound);
+        ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
     // What a window manager sends when the user closes the window.
     void requestClose(xcb_window_t window) {
         xcb_client_message_event_t event{};
