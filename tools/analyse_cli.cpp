@@ -72,6 +72,10 @@ Parsed parseArguments(std::span<const std::string_view> args) {
             request.help = true;
             return {request, {}};
         }
+        if (arg == "--version") {
+            request.version = true;
+            return {request, {}};
+        }
         if (arg == "--bench") {
             request.bench = true;
         } else if (arg == "--reference") {
@@ -242,6 +246,7 @@ to move and runs one search of at most DEPTH iterations.
   --table-mib M  the table's size in MiB, 1 to 65536 (default 64), rounded down to a
              power of two
   --help     this text
+  --version  the program's version
 
 After each completed iteration one line:
   depth=D best=B move=TEXT value=V last=L leaves=X nodes=Y ms=T
@@ -416,6 +421,8 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     try {
         if (request.help)
             out << usage();
+        else if (request.version)
+            out << kProgram << " (Lattix AI) " LATTIX_VERSION "\n";
         else if (request.bench)
             runBench(request.reference, request.useTable, searchSettings(request), out);
         else

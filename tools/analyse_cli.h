@@ -22,6 +22,7 @@ constexpr std::int32_t kMaxThreads = 1024;
 // What the command line asks for, before any move is checked against a board.
 struct Request {
     bool help = false;
+    bool version = false;
     bool bench = false;       // search the benchmark positions instead
     bool reference = false;   // with bench: the unoptimised engine
     bool useTable = true;     // false: the search without its transposition table

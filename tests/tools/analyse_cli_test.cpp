@@ -283,5 +283,14 @@ TEST(ParseArguments, BenchTakesNoPositionAndReferenceHasNoTable) {
     EXPECT_FALSE(parseArguments(std::vector<std::string_view>{"--reference", "4", "3"}).request);
 }
 
+TEST(Run, VersionNamesTheProgramAndItsVersion) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> args{"--version"};
+    EXPECT_EQ(run(args, out, err), 0);
+    EXPECT_EQ(out.str(), "lattix-analyse (Lattix AI) " LATTIX_VERSION "\n");
+    EXPECT_EQ(err.str(), "");
+}
+
 } // namespace
 } // namespace lattix::analyse
