@@ -10,6 +10,12 @@ namespace lattix {
 
 namespace {
 
+// The drawing rules name pixels, and a line runs through their centres, half a pixel in. Drawn
+// there, a line w pixels wide covers whole pixels at every device pixel ratio: at ratio 2 each
+// one a square of 2 × 2 device pixels, where a line on the pixels' corners would straddle
+// them.
+constexpr qreal kCentre = 0.5;
+
 QPen widePen(const QColor& colour) {
     return QPen(colour, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
@@ -46,17 +52,19 @@ void BoardPainter::fillQuad(int brushIndex, std::int32_t x, std::int32_t y, std:
                             std::int32_t height) {
     if (width <= 0 || height <= 0)
         return;
+    // The pattern fills the quad's pixels, tiled from the client area's corner; the 1-pixel
+    // outline then covers the outer ones, columns x and x + width − 1, rows y and
+    // y + height − 1.
+    painter_.fillRect(QRect(x, y, width, height), brushes_[brushIndex]);
     painter_.setPen(pens_[0]);
-    painter_.setBrush(brushes_[brushIndex]);
-    // A 1-pixel outline of a rectangle w wide covers w + 1 columns; this one covers the
-    // columns x .. x + width − 1, inside its corners, and the fill lies within.
-    painter_.drawRect(x, y, width - 1, height - 1);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(QRectF(x + kCentre, y + kCentre, width - 1, height - 1));
 }
 
 void BoardPainter::drawSegment(int penIndex, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                                std::int32_t y2) {
     painter_.setPen(pens_[penIndex]);
-    painter_.drawLine(x1, y1, x2, y2);
+    painter_.drawLine(QLineF(x1 + kCentre, y1 + kCentre, x2 + kCentre, y2 + kCentre));
 }
 
 void BoardPainter::drawText(std::string_view text, std::int32_t x, std::int32_t y) {

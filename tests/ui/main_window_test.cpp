@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -85,11 +86,27 @@ class MainWindowTest : public testing::Test {
         return texts;
     }
 
-    // The window as painted now, on a canvas of another colour so that unpainted pixels show.
+    // The window as painted now at its device pixel ratio, on a canvas of another colour so
+    // that unpainted pixels show, read back in the window's own coordinates: each pixel is the
+    // colour of its square of ratio × ratio device pixels, or kMixed where they differ, as
+    // blur or a seam would make them.
     QImage render() {
+        const int ratio = int(window.devicePixelRatio());
+        QImage device(240 * ratio, 320 * ratio, QImage::Format_RGB32);
+        device.setDevicePixelRatio(ratio);
+        device.fill(QColor(255, 0, 255));
+        window.render(&device);
         QImage image(240, 320, QImage::Format_RGB32);
-        image.fill(QColor(255, 0, 255));
-        window.render(&image);
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                const QRgb colour = device.pixel(x * ratio, y * ratio);
+                bool same = true;
+                for (int dy = 0; dy < ratio; ++dy)
+                    for (int dx = 0; dx < ratio; ++dx)
+                        same = same && device.pixel(x * ratio + dx, y * ratio + dy) == colour;
+                image.setPixel(x, y, same ? colour : kMixed);
+            }
+        }
         return image;
     }
 
@@ -130,6 +147,18 @@ TEST_F(MainWindowTest, WindowHasItsTitleAndClientSize) {
     EXPECT_EQ(window.size(), QSize(240, 320));
     EXPECT_EQ(window.clientWidth, 240);
     EXPECT_EQ(window.clientHeight, 320);
+}
+
+// The tests run once at ratio 1 and once with QT_SCALE_FACTOR=2, where every pixel test reads
+// the same colours from squares of 2 × 2 device pixels.
+TEST_F(MainWindowTest, DrawsAtTheDevicePixelRatioOfItsScreen) {
+    const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                            : 1.0;
+    EXPECT_EQ(window.devicePixelRatio(), ratio);
+    const QPixmap shown = window.grab();
+    EXPECT_EQ(shown.size(), QSize(240, 320) * ratio);
+    EXPECT_EQ(shown.devicePixelRatio(), ratio);
 }
 
 TEST_F(MainWindowTest, ElevenControlsInCreationOrderWithTheirPlacesTextsAndKinds) {
@@ -205,7 +234,10 @@ TEST_F(MainWindowTest, PatternBitmapsAndIconAreResources) {
         const QImage image(QString(":/lattix/icons/lattix_%1.png").arg(size));
         EXPECT_EQ(image.size(), QSize(size, size));
         EXPECT_LE(image.colorCount(), 16);
-        EXPECT_EQ(programIcon().pixmap(size).toImage().convertToFormat(QImage::Format_RGB32),
+        EXPECT_EQ(programIcon()
+                      .pixmap(QSize(size, size), 1.0)
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32),
                   image.convertToFormat(QImage::Format_RGB32));
     }
 }

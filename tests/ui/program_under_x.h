@@ -106,12 +106,15 @@ class XServerTest : public testing::Test {
   protected:
     static constexpr auto kStartBound = std::chrono::seconds(60); // only a hang fails
 
+    // The X server's screen: width x height x depth.
+    std::string screen = "640x480x24";
+
     void SetUp() override {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{LATTIX_XVFB, "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "640x480x24", "-nolisten", "tcp"},
+                                     "0", screen, "-nolisten", "tcp"},
             std::vector<std::string>{});
         close(fds[1]);
         ASSERT_TRUE(server_->started());

@@ -14,5 +14,6 @@ inline constexpr QRgb kYellowPattern = qRgb(255, 255, 0); // grid of player 1's 
 inline constexpr QRgb kBluePattern = qRgb(0, 0, 255);     // grid of player 2's quads
 inline constexpr QRgb kTextBackground = qRgb(240, 240, 240);
 inline constexpr QRgb kTextColour = qRgb(0, 180, 0);
+inline constexpr QRgb kMixed = qRgb(1, 2, 3); // a square of device pixels of several colours
 
 } // namespace lattix
