@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "board/board.h"
 
@@ -13,13 +12,9 @@ namespace lattix {
 std::int32_t orderScore(const Line& line);
 
 // Writes the board's undrawn lines into out[0 .. freeCount) in search order: ascending key,
-// with the tie order of sortByOrder(). Raises "Out of memory", writing nothing, when limit is
-// below freeCount. Sorts in out itself (MoveOrder); leaves the position and freeLines alone.
+// with the tie order of the ordering quicksort (tools/reference/). Raises "Out of memory", writing
+// nothing, when limit is below freeCount. Sorts in out itself (MoveOrder); leaves the position and
+// freeLines alone.
 void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit);
-
-// The quicksort whose exact permutation settles which of equally good moves is played:
-// pivot the first element, strictly smaller keys exchanged forward. Not stable. For lines
-// with any keys; the search's own order, MoveOrder, gives the same permutation faster.
-void sortByOrder(std::span<Line*> lines);
 
 } // namespace lattix

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/move_order.h"
 #include "ai/ordering.h"
 #include "board/board.h"
 #include "board/failure.h"
@@ -96,14 +98,31 @@ std::vector<Line> linesWithKeys(const std::vector<std::int32_t>& keys) {
     return lines;
 }
 
+// The reference quicksort's result, as the 1-based positions of the lines.
 std::vector<std::int32_t> sortedPositions(std::vector<Line>& lines) {
     std::vector<Line*> array;
     for (Line& line : lines)
         array.push_back(&line);
-    sortByOrder(array);
+    reference::sortByOrder(array.data(), std::int32_t(array.size()));
     std::vector<std::int32_t> positions;
     for (const Line* line : array)
         positions.push_back(line->index);
+    return positions;
+}
+
+// The search's own order of entries whose keys are categories (0 to 5), as 1-based positions.
+std::vector<std::int32_t> moveOrderPositions(const std::vector<std::int32_t>& categories) {
+    const std::int32_t count = std::int32_t(categories.size());
+    std::vector<std::int32_t> entries(categories.size());
+    MoveOrder::Summary summary;
+    for (std::int32_t k = 0; k < count; ++k) {
+        summary.add(k, categories[k]);
+        entries[k] = MoveOrder::pack(categories[k], k + 1);
+    }
+    MoveOrder order(entries.data(), count, summary);
+    std::vector<std::int32_t> positions;
+    for (std::int32_t k = 0; k < count; ++k)
+        positions.push_back(MoveOrder::line(order.next()));
     return positions;
 }
 
@@ -116,9 +135,16 @@ struct TieCase {
 
 class TieOrderTest : public ::testing::TestWithParam<TieCase> {};
 
-TEST_P(TieOrderTest, SortByOrder) {
+TEST_P(TieOrderTest, ReferenceQuickSort) {
     std::vector<Line> lines = linesWithKeys(GetParam().keys);
     EXPECT_EQ(sortedPositions(lines), GetParam().order);
+}
+
+TEST_P(TieOrderTest, MoveOrder) {
+    const std::vector<std::int32_t>& keys = GetParam().keys;
+    if (std::any_of(keys.begin(), keys.end(), [](std::int32_t key) { return key > 5; }))
+        GTEST_SKIP() << "keys beyond the categories";
+    EXPECT_EQ(moveOrderPositions(keys), GetParam().order);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SortByOrderTest, EmptyRangeIsFine) {
     std::vector<Line> lines;
     EXPECT_TRUE(sortedPositions(lines).empty());
+    EXPECT_TRUE(moveOrderPositions({}).empty());
 }
 
 // Many ties among few keys is the common case and the one where the permutation matters.
-TEST(SortByOrderTest, MatchesTheReferenceOnRandomKeys) {
+TEST(SortByOrderTest, MoveOrderMatchesTheReferenceOnRandomKeys) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 2000; ++trial) {
         const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 200)(rng);
@@ -146,13 +173,7 @@ TEST(SortByOrderTest, MatchesTheReferenceOnRandomKeys) {
         for (std::int32_t& key : keys)
             key = std::uniform_int_distribution<std::int32_t>(0, distinct - 1)(rng);
         std::vector<Line> lines = linesWithKeys(keys);
-        std::vector<Line*> expected;
-        for (Line& line : lines)
-            expected.push_back(&line);
-        std::vector<Line*> actual = expected;
-        reference::sortByOrder(expected.data(), std::int32_t(expected.size()));
-        sortByOrder(actual);
-        ASSERT_EQ(actual, expected) << "trial " << trial;
+        ASSERT_EQ(moveOrderPositions(keys), sortedPositions(lines)) << "trial " << trial;
     }
 }
 

@@ -26,34 +26,6 @@ void attach(Line& line, Quad& quad) {
     line.neighbours[line.shareCount++] = &quad;
 }
 
-void partition(Line** array, std::int32_t lo, std::int32_t hi, std::int32_t& leftHi,
-               std::int32_t& rightLo) {
-    Line* pivot = array[lo];
-    std::int32_t i = lo + 1;
-    for (std::int32_t q = lo + 1; q <= hi; ++q) {
-        if (orderScore(*array[q]) < orderScore(*pivot)) {
-            Line* t = array[q];
-            array[q] = array[i];
-            array[i] = t;
-            ++i;
-        }
-    }
-    array[lo] = array[i - 1];
-    array[i - 1] = pivot;
-    leftHi = i - 2;
-    rightLo = i;
-}
-
-void quickSort(Line** array, std::int32_t lo, std::int32_t hi) {
-    if (lo >= hi)
-        return;
-    std::int32_t leftHi = 0;
-    std::int32_t rightLo = 0;
-    partition(array, lo, hi, leftHi, rightLo);
-    quickSort(array, lo, leftHi);
-    quickSort(array, rightLo, hi);
-}
-
 } // namespace
 
 int Line::settleOwners() {
@@ -179,7 +151,8 @@ void Board::orderedMoves(std::int32_t* out, std::int32_t limit) {
         throw Failure(kOutOfMemory);
     for (std::int32_t k = 0; k < freeCount_; ++k)
         sortScratch_[k] = freeLines_[k];
-    quickSort(sortScratch_.data(), 0, freeCount_ - 1);
+    quickSort(sortScratch_.data(), 0, freeCount_ - 1,
+              [](const Line* line) { return orderScore(*line); });
     for (std::int32_t k = 0; k < freeCount_; ++k)
         out[k] = sortScratch_[k]->index;
 }

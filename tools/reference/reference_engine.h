@@ -74,6 +74,39 @@ class Board {
 
 std::int32_t orderScore(const Line& line);
 
+// The ordering quicksort: the first element as pivot, strictly smaller keys exchanged forward,
+// then both parts recursively. Its permutation of equal keys is the one that decides which of
+// equally good moves the computer plays. For any array whose elements have a key.
+template <typename T, typename Key>
+void partition(T* array, std::int32_t lo, std::int32_t hi, Key key, std::int32_t& leftHi,
+               std::int32_t& rightLo) {
+    T pivot = array[lo];
+    std::int32_t i = lo + 1;
+    for (std::int32_t q = lo + 1; q <= hi; ++q) {
+        if (key(array[q]) < key(pivot)) {
+            T t = array[q];
+            array[q] = array[i];
+            array[i] = t;
+            ++i;
+        }
+    }
+    array[lo] = array[i - 1];
+    array[i - 1] = pivot;
+    leftHi = i - 2;
+    rightLo = i;
+}
+
+template <typename T, typename Key>
+void quickSort(T* array, std::int32_t lo, std::int32_t hi, Key key) {
+    if (lo >= hi)
+        return;
+    std::int32_t leftHi = 0;
+    std::int32_t rightLo = 0;
+    partition(array, lo, hi, key, leftHi, rightLo);
+    quickSort(array, lo, leftHi, key);
+    quickSort(array, rightLo, hi, key);
+}
+
 // What one completed iteration found; the same fields as the shipped engine reports.
 struct Iteration {
     std::int32_t depth;
