@@ -22,8 +22,8 @@ std::int32_t orderScore(const Line& line) {
 }
 
 // The keys come from the board's quad side counts; all lines share one base, which leaves
-// the order alone. The lines are put in order in out itself; the board's sortScratch is
-// not needed.
+// the order alone. The lines are put in order in out itself, so the board needs no scratch
+// array for it.
 void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit) {
     const std::int32_t count = board.freeCount();
     if (limit < count)

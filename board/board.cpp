@@ -51,11 +51,10 @@ std::int32_t imageOf(std::int32_t size, std::int32_t index, int s) {
 Board::Board(std::int32_t size, std::int32_t playerCount)
     : size_(size), history_(size_t(2 * size * size - 2 * size)),
       lines_(size_t(2 * size * size - 2 * size)), freeLines_(lines_.size()),
-      sortScratch_(lines_.size()), quads_(size_t((size - 1) * (size - 1))),
-      lineQuads_(lines_.size()), quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()),
-      lineKeys_(lines_.size()), lineCount_(2 * size * size - 2 * size),
-      quadCount_((size - 1) * (size - 1)), freeCount_(lineCount_), scores_(size_t(playerCount), 0),
-      playerCount_(playerCount) {
+      quads_(size_t((size - 1) * (size - 1))), lineQuads_(lines_.size()),
+      quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()), lineKeys_(lines_.size()),
+      lineCount_(2 * size * size - 2 * size), quadCount_((size - 1) * (size - 1)),
+      freeCount_(lineCount_), scores_(size_t(playerCount), 0), playerCount_(playerCount) {
     assert(size >= 2 && playerCount >= 1);
     for (std::int32_t i = 0; i < lineCount_; ++i) {
         lines_[i].index = i;

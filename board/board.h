@@ -88,9 +88,6 @@ class Board {
     // Quads with exactly three sides drawn: those open for capture.
     std::int32_t openQuads() const { return openQuads_; }
 
-    // Work space of the move ordering, lineCount entries; the board only owns it.
-    std::span<Line*> sortScratch() { return sortScratch_; }
-
     // Compact views for the search's hot path, kept in step by play and undo.
     // The indices of the undrawn lines, in the order of freeLines().
     std::span<const std::uint16_t> freeIndices() const {
@@ -135,7 +132,6 @@ class Board {
     std::vector<std::int32_t> history_;
     std::vector<Line> lines_;
     std::vector<Line*> freeLines_;
-    std::vector<Line*> sortScratch_;
     std::vector<Quad> quads_;
     // Per line its two quads, an absent one given as quadCount_, a quad whose side count
     // stays 0; per quad its drawn sides; per free slot the line's index.
