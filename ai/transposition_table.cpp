@@ -43,6 +43,12 @@ void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound boun
             constexpr std::uint64_t kWork = std::uint64_t(0xF8) << 48;
             if ((stored & ~kWork) == (data & ~kWork) && (stored & kWork) >= (data & kWork))
                 return;
+            // Another thread's bound, searched with another window, must not displace the
+            // exact value of the same depth: that answers every window the bound answers.
+            const Entry old = Entry::unpack(stored);
+            if (old.bound() == Exact && bound != Exact && old.depth == depth &&
+                old.complete() == complete)
+                return;
             slot = w;
             break;
         }
