@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "board/failure.h"
+#include "board/geometry.h"
 
 namespace lattix {
 
@@ -31,27 +32,20 @@ void transform(std::int32_t size, int s, std::int32_t& row, std::int32_t& column
 
 // The index of the line that symmetry s makes of line index.
 std::int32_t imageOf(std::int32_t size, std::int32_t index, int s) {
-    const std::int32_t w = 2 * size - 1;
-    const std::int32_t r = index / w;
-    const std::int32_t k = index % w;
-    const bool horizontal = k < size - 1;
-    std::int32_t r1 = r;
-    std::int32_t c1 = horizontal ? k : k - (size - 1);
-    std::int32_t r2 = horizontal ? r : r + 1;
-    std::int32_t c2 = horizontal ? c1 + 1 : c1;
-    transform(size, s, r1, c1);
-    transform(size, s, r2, c2);
-    if (r1 == r2)
-        return r1 * w + std::min(c1, c2);
-    return std::min(r1, r2) * w + (size - 1) + c1;
+    geometry::LineEnds ends = geometry::lineEnds(size, index);
+    transform(size, s, ends.first.row, ends.first.column);
+    transform(size, s, ends.second.row, ends.second.column);
+    const geometry::Dot first = {std::min(ends.first.row, ends.second.row),
+                                 std::min(ends.first.column, ends.second.column)};
+    return std::int32_t(geometry::lineAt(size, first.row, first.column, !ends.horizontal()));
 }
 
 } // namespace
 
 Board::Board(std::int32_t size, std::int32_t playerCount)
-    : size_(size), history_(size_t(2 * size * size - 2 * size)),
-      lines_(size_t(2 * size * size - 2 * size)), freeLines_(lines_.size()),
-      quads_(size_t((size - 1) * (size - 1))), lineQuads_(lines_.size()),
+    : size_(size), history_(size_t(geometry::lineCount(size))),
+      lines_(size_t(geometry::lineCount(size))), freeLines_(lines_.size()),
+      quads_(size_t(geometry::quadCount(size))), lineQuads_(lines_.size()),
       quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()), lineKeys_(lines_.size()),
       lineCount_(2 * size * size - 2 * size), quadCount_((size - 1) * (size - 1)),
       freeCount_(lineCount_), scores_(size_t(playerCount), 0), playerCount_(playerCount) {
@@ -63,9 +57,8 @@ Board::Board(std::int32_t size, std::int32_t playerCount)
         freeIndex_[i] = std::uint16_t(i);
     }
     for (std::int32_t q = 0; q < quadCount_; ++q) {
-        const std::int32_t f = q + size * (q / (size - 1));
-        quads_[q].setSides(lines_[f], lines_[f + size - 1], lines_[f + size],
-                           lines_[f + 2 * size - 1]);
+        const std::array<std::int32_t, 4> sides = geometry::quadSides(size, q);
+        quads_[q].setSides(lines_[sides[0]], lines_[sides[1]], lines_[sides[2]], lines_[sides[3]]);
     }
     for (std::int32_t i = 0; i < lineCount_; ++i)
         for (int s = 0; s < kSymmetries; ++s)

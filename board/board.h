@@ -15,13 +15,7 @@ namespace lattix {
 
 // One position of dots and boxes on a grid of size × size dots.
 //
-// Lines are numbered dot row by dot row: each row's size − 1 horizontal lines from left to
-// right, then the size vertical lines that go down from it. With w = 2·size − 1,
-//   horizontal line (row r, column c) has index r·w + c,
-//   vertical line (row r, column c) has index r·w + (size − 1) + c.
-// Quad (r, c), whose top-left dot is (r, c), has index r·(size − 1) + c; with f = r·w + c its
-// sides are lines f (top), f + size − 1 (left), f + size (right) and f + 2·size − 1 (bottom).
-// This is the only place that knows the numbering.
+// Lines and quads are numbered as board/geometry.h says, the only place that knows it.
 //
 // Players are 0-based in current() and score(); owners of lines and quads are 1-based
 // (current() + 1), 0 meaning none.

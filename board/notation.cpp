@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "board/board.h"
+#include "board/geometry.h"
 
 namespace lattix {
 
@@ -88,17 +89,13 @@ char columnLetter(std::int32_t column) {
 } // namespace
 
 std::string Board::lineToText(std::int32_t line) const {
-    const std::int32_t w = 2 * size_ - 1;
-    const std::int32_t row = line / w;
-    const std::int32_t k = line % w;
-    const bool horizontal = k < size_ - 1;
-    const std::int32_t column = horizontal ? k : k - (size_ - 1);
+    const geometry::LineEnds ends = geometry::lineEnds(size_, line);
     std::string text;
-    text += columnLetter(column);
-    text += std::to_string(row + 1);
+    text += columnLetter(ends.first.column);
+    text += std::to_string(ends.first.row + 1);
     text += '-';
-    text += columnLetter(horizontal ? column + 1 : column);
-    text += std::to_string(horizontal ? row + 1 : row + 2);
+    text += columnLetter(ends.second.column);
+    text += std::to_string(ends.second.row + 1);
     return text;
 }
 
@@ -114,10 +111,8 @@ std::int32_t Board::lineFromText(std::string_view text) const {
 
     // Only the first dot and whether the rows differ decide the line; the second letter is
     // not read. Nothing is compared with the board: play() refuses what lies outside it.
-    const std::int64_t w = 2 * size_ - 1;
-    std::int64_t index = (*number1 - 1) * w + (*letter1 - 'A');
-    if (*number1 != *number2)
-        index += size_ - 1;
+    const std::int64_t index =
+        geometry::lineAt(size_, *number1 - 1, *letter1 - 'A', *number1 != *number2);
     if (index < std::numeric_limits<std::int32_t>::min() ||
         index > std::numeric_limits<std::int32_t>::max())
         return -1;
