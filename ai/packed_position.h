@@ -6,6 +6,7 @@
 
 #include "ai/search_rules.h"
 #include "board/board.h"
+#include "board/geometry.h"
 
 namespace lattix {
 
@@ -31,9 +32,9 @@ struct PackedLines {
     // Per field the lines around its quad, one bit each (for the untouched field, nothing
     // that is read).
     std::array<std::uint16_t, 2 * kMaxLines> quadLines;
-    // packPosition()'s way from a quad of the board (26 × 26 dots at most, and the absent quad
-    // after the last) to its field while it packs; −1 for every quad in between.
-    std::array<std::int8_t, 25 * 25 + 1> fieldOfQuad;
+    // packPosition()'s way from a quad of the board (every quad of the largest board, and the
+    // absent quad after the last) to its field while it packs; −1 for every quad in between.
+    std::array<std::int8_t, geometry::quadCount(geometry::kMaxSize) + 1> fieldOfQuad;
 
     PackedLines() { fieldOfQuad.fill(-1); }
 

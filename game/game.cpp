@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
+#include "board/geometry.h"
+
 namespace lattix {
-
-namespace {
-
-constexpr std::int32_t kMinSize = 2;
-constexpr std::int32_t kMaxSize = 26;
-
-} // namespace
 
 Game::Game(WindowServices& window, const SearchSettings& settings)
     : searcher_(settings), window_(window) {
@@ -32,7 +27,7 @@ void Game::newGame(std::int32_t size) {
         searcher_.stop(); // the turn goes on to its end; the user asks again afterwards
         return;
     }
-    if (size < kMinSize || size > kMaxSize)
+    if (size < geometry::kMinSize || size > geometry::kMaxSize)
         return;
     // Both boards are built before either is replaced: if memory runs out, the game that was
     // being played stays whole, with the searcher still pointing at its board.

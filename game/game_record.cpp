@@ -5,12 +5,14 @@
 #include <fstream>
 #include <span>
 
+#include "board/geometry.h"
+
 namespace lattix {
 
 namespace {
 
-constexpr std::int32_t kMinSize = 2;
-constexpr std::int32_t kMaxSize = 26;
+using geometry::kMaxSize;
+using geometry::kMinSize;
 constexpr std::string_view kBlanks = " \t\r\v\f";
 
 // Longer items are cut in the error line: a record may be any file at all.

@@ -11,11 +11,12 @@
 
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "board/geometry.h"
 
 namespace lattix::analyse {
 
-constexpr std::int32_t kMinSize = 2;
-constexpr std::int32_t kMaxSize = 26;
+using geometry::kMaxSize;
+using geometry::kMinSize;
 constexpr std::int32_t kDefaultTimeMs = 3'600'000;
 constexpr std::int32_t kMaxThreads = 1024;
 
