@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board/geometry.h"
+
 namespace lattix {
 
 namespace {
@@ -78,7 +80,7 @@ PickedSide pick(std::int32_t size, std::int32_t clientWidth, std::int32_t client
         side = Quad::Bottom;
     else if (qx == 3)
         side = Quad::Right;
-    return {row * m + column, side};
+    return {lattix::geometry::quadAt(size, row, column), side};
 }
 
 } // namespace lattix

@@ -1,6 +1,7 @@
 #include "tools/reference/reference_engine.h"
 
 #include "board/failure.h"
+#include "board/geometry.h"
 
 namespace lattix::reference {
 
@@ -76,19 +77,19 @@ std::int32_t orderScore(const Line& line) {
 }
 
 Board::Board(std::int32_t size)
-    : size_(size), lineCount_(2 * size * size - 2 * size), freeCount_(lineCount_),
+    : size_(size), lineCount_(geometry::lineCount(size)), freeCount_(lineCount_),
       history_(std::size_t(lineCount_)), lines_(std::size_t(lineCount_)),
       freeLines_(std::size_t(lineCount_)), sortScratch_(std::size_t(lineCount_)),
-      quads_(std::size_t((size - 1) * (size - 1))) {
+      quads_(std::size_t(geometry::quadCount(size))) {
     for (std::int32_t i = 0; i < lineCount_; ++i) {
         lines_[i].index = i;
         lines_[i].freeSlot = i;
         freeLines_[i] = &lines_[i];
     }
     for (std::int32_t q = 0; q < std::int32_t(quads_.size()); ++q) {
-        const std::int32_t f = q + size * (q / (size - 1));
-        Line* sides[4] = {&lines_[f], &lines_[f + size - 1], &lines_[f + size],
-                          &lines_[f + 2 * size - 1]};
+        const std::array<std::int32_t, 4> index = geometry::quadSides(size, q);
+        Line* sides[4] = {&lines_[index[0]], &lines_[index[1]], &lines_[index[2]],
+                          &lines_[index[3]]};
         for (int s = 0; s < 4; ++s) {
             quads_[q].sides[s] = sides[s];
             attach(*sides[s], quads_[q]);
