@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,12 +48,19 @@ std::int32_t hardwareThreads();
 // for the computer's side plus 1 for every quad with exactly two sides drawn.
 //
 // Threads: think() and search() run on one thread at a time. Any thread may call stop().
-// Every think() starts a timer thread that nobody waits for while it sleeps; the next think()
-// joins the timers that have woken since, and destroying the searcher wakes the sleeping
-// ones and joins them all instead of waiting out their sleep.
+//
+// How a stop reaches the search: stop(), halt() and the time limit each store 0 into budget(),
+// and every node of the search loads it once; a search that finds 0 unwinds at once. While no
+// think() runs, the budget holds kIdle. think() arms its time limit only over a nonzero
+// budget, so a stop that comes after the previous think() returned and before this one arms
+// its limit is kept, and this think() then searches nothing. Each think() has a timer thread of
+// its own, started when the limit is armed and woken and joined before think() returns: no
+// timer outlives its think(), so none can stop or extend a later one.
 class Searcher {
   public:
     static constexpr std::int32_t kMoveStackSize = 65536;
+    // The budget while no think() runs: nonzero, so that search() called by itself goes on.
+    static constexpr std::int32_t kIdle = -1;
     // The root window. Alpha is 0x8FFFFFFF, so that negating either bound never overflows.
     static constexpr std::int32_t kRootAlpha = -1'879'048'193;
     static constexpr std::int32_t kRootBeta = 2'147'483'647;
@@ -77,15 +85,19 @@ class Searcher {
     std::int32_t think(std::int32_t maxDepth, std::int32_t timeMs,
                        const IterationObserver& observer = {});
 
-    // From any thread: the running search unwinds at once, its iteration is dropped.
+    // From any thread: the running search unwinds at once, its iteration is dropped. Made while
+    // no think() runs, the stop is kept for the next think(), which then searches nothing.
     void stop() { budget().store(0); }
+    // Forgets a stop that no think() has seen, for the start of a computer's turn. Only while
+    // no think() runs.
+    void clearStop();
     // From any thread: stops the running search and makes every later think() return at once.
     // For shutting down while a search may be running.
     void halt();
 
     // Nonzero while the search may go on; 0 means stop.
     std::atomic<std::int32_t>& budget() { return timers_.budget; }
-    // Timer threads started and not yet finished sleeping.
+    // Timer threads started and not yet joined: 1 while a think() with a time limit runs.
     std::int32_t timerCount() const { return timers_.timerCount.load(); }
 
     Board* board = nullptr; // the game's board, not owned
@@ -119,15 +131,17 @@ class Searcher {
     // A helper of another searcher: it searches with that searcher's table.
     explicit Searcher(TranspositionTable& shared);
 
-    // What the timer threads share with the searcher. The mutex orders arming a new time
-    // limit against a waking timer; the search itself only loads budget.
+    using Clock = std::chrono::steady_clock;
+
+    // What the timer thread shares with the searcher. The mutex orders arming, expiry,
+    // retiring and halting; the search itself only loads budget.
     struct Timers {
-        std::atomic<std::int32_t> budget{20000};
+        std::atomic<std::int32_t> budget{kIdle};
         std::atomic<std::int32_t> timerCount{0};
         std::mutex mutex;
         std::condition_variable wake;
         bool halted = false;
-        std::vector<std::thread::id> woken; // timers that are done and wait to be joined
+        bool retired = false; // the running think() has returned: its timer stores nothing
     };
 
     void setUpSearch();
@@ -194,12 +208,12 @@ class Searcher {
     std::int32_t aiLead() const;
     bool stopped() { return budget().load(std::memory_order_relaxed) == 0; }
 
-    void startTimer(std::int32_t timeMs);
-    void runTimer(std::int32_t timeMs);
-    void joinWokenTimers();
+    void armTimer(std::int32_t timeMs, Clock::time_point start);
+    void runTimer(Clock::time_point deadline);
+    void retireTimer();
 
     Timers timers_;
-    std::vector<std::thread> timerThreads_;        // started and not yet joined
+    std::thread timerThread_;                      // the running think()'s timer, if armed
     std::unique_ptr<TranspositionTable> ownTable_; // null in a helper
     TranspositionTable* table_;
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone

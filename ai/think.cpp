@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "ai/search_threads.h"
@@ -23,7 +24,12 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
     leafCount = nodeCount = depthReached = 0;
     table_->nextGeneration();
     const Clock::time_point start = Clock::now();
-    startTimer(std::max(timeMs, 0)); // a negative limit is no time at all
+    // However think() ends, its timer is retired before it returns.
+    struct Retire {
+        Searcher& searcher;
+        ~Retire() { searcher.retireTimer(); }
+    } retire{*this};
+    armTimer(std::max(timeMs, 0), start); // a negative limit is no time at all
 
     // Helpers fill the table only; without it they have nothing to share.
     SearchThreads* const helpers =
@@ -64,66 +70,66 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
     return result;
 }
 
+void Searcher::clearStop() {
+    std::lock_guard lock(timers_.mutex);
+    if (!timers_.halted)
+        timers_.budget.store(kIdle);
+}
+
 void Searcher::halt() {
-    {
-        std::lock_guard lock(timers_.mutex);
-        timers_.halted = true;
-        timers_.budget.store(0);
-    }
-    timers_.wake.notify_all();
+    std::lock_guard lock(timers_.mutex);
+    timers_.halted = true;
+    timers_.budget.store(0);
 }
 
 Searcher::~Searcher() {
-    halt();
-    for (std::thread& timer : timerThreads_)
-        timer.join();
+    retireTimer(); // none runs unless a think() is being torn down with its thread
 }
 
-// The new timer is counted before the new limit is stored, under the lock that a waking timer
-// takes: an older timer can then never see the count at 0 and clear the new limit.
-void Searcher::startTimer(std::int32_t timeMs) {
-    joinWokenTimers();
-    {
-        std::lock_guard lock(timers_.mutex);
-        if (timers_.halted)
+// The limit replaces the idle budget; a 0 found there is a stop or a halt that came first, and
+// it stays. The timer is counted before it starts, so that whoever sees the budget armed also
+// sees the timer.
+void Searcher::armTimer(std::int32_t timeMs, Clock::time_point start) {
+    std::lock_guard lock(timers_.mutex);
+    std::int32_t current = timers_.budget.load();
+    do {
+        if (current == 0)
             return;
-        timers_.timerCount.fetch_add(1);
-        timers_.budget.store(timeMs);
-    }
+    } while (!timers_.budget.compare_exchange_weak(current, timeMs));
+    if (timeMs == 0)
+        return;
+    timers_.retired = false;
+    timers_.timerCount.fetch_add(1);
     try {
-        timerThreads_.emplace_back(&Searcher::runTimer, this, timeMs);
+        timerThread_ =
+            std::thread(&Searcher::runTimer, this, start + std::chrono::milliseconds(timeMs));
     } catch (...) {
-        std::lock_guard lock(timers_.mutex);
         timers_.timerCount.fetch_sub(1);
         timers_.budget.store(0); // no timer, no time: never search without a limit
         throw;
     }
 }
 
-// Only the timer that wakes while no other is pending clears the budget, so an old timer
-// left over from a think that finished early does not stop the next one. A halted searcher
-// wakes every timer at once.
-void Searcher::runTimer(std::int32_t timeMs) {
+// Sleeps until the deadline and then stops the search, unless its think() retires it first.
+void Searcher::runTimer(Clock::time_point deadline) {
     std::unique_lock lock(timers_.mutex);
-    timers_.wake.wait_for(lock, std::chrono::milliseconds(timeMs), [&] { return timers_.halted; });
-    if (timers_.timerCount.fetch_sub(1) - 1 == 0)
+    if (!timers_.wake.wait_until(lock, deadline, [&] { return timers_.retired; }))
         timers_.budget.store(0);
-    timers_.woken.push_back(std::this_thread::get_id());
 }
 
-// A woken timer has nothing left to do but return, so joining it takes no time.
-void Searcher::joinWokenTimers() {
-    std::vector<std::thread::id> woken;
-    {
-        std::lock_guard lock(timers_.mutex);
-        woken.swap(timers_.woken);
+// Wakes the timer, which has nothing left to do but return, joins it and puts the idle budget
+// back: a stop made from here on is one for the next think().
+void Searcher::retireTimer() {
+    if (timerThread_.joinable()) {
+        {
+            std::lock_guard lock(timers_.mutex);
+            timers_.retired = true;
+        }
+        timers_.wake.notify_all();
+        timerThread_.join();
+        timers_.timerCount.fetch_sub(1);
     }
-    for (const std::thread::id id : woken) {
-        const auto timer = std::find_if(timerThreads_.begin(), timerThreads_.end(),
-                                        [&](const std::thread& t) { return t.get_id() == id; });
-        timer->join();
-        timerThreads_.erase(timer);
-    }
+    clearStop();
 }
 
 } // namespace lattix

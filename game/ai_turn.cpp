@@ -13,6 +13,9 @@ void Game::startAi() {
     window_.redraw();
     thinking_ = true;
     searcher_.aiPlayer = board_->current();
+    // A stop made during the last turn after its last search is not one for this turn. From
+    // here on every stop counts, also one made before the turn's first search arms its limit.
+    searcher_.clearStop();
     // The previous turn has cleared thinking as its last act, so this join returns at once.
     if (aiThread_.joinable())
         aiThread_.join();

@@ -48,7 +48,7 @@ class ThinkTest : public ::testing::Test {
     Searcher searcher;
 };
 
-TEST_F(ThinkTest, NoDepthMeansNoIterationButATimerAllTheSame) {
+TEST_F(ThinkTest, NoDepthMeansNoIteration) {
     for (const std::int32_t maxDepth : {0, -4}) {
         Board board(3);
         use(board);
@@ -58,17 +58,15 @@ TEST_F(ThinkTest, NoDepthMeansNoIterationButATimerAllTheSame) {
         EXPECT_EQ(searcher.leafCount, 0);
         EXPECT_EQ(searcher.nodeCount, 0);
         EXPECT_TRUE(iterations.empty());
+        EXPECT_EQ(searcher.timerCount(), 0);
     }
-    EXPECT_EQ(searcher.timerCount(), 2);
-    searcher.halt();
-    EXPECT_TRUE(waitUntil([&] { return searcher.timerCount() == 0; }));
 }
 
 class NoTimeTest : public ThinkTest, public ::testing::WithParamInterface<std::int32_t> {};
 
-// No time at all, a negative limit included: the first root is a leaf, nothing is chosen, and
-// the timer ends by itself.
-TEST_P(NoTimeTest, FirstRootIsALeafAndTheTimerEnds) {
+// No time at all, a negative limit included: the first root is a leaf and nothing is chosen.
+// The spent limit is that think's own: the next think searches with its own.
+TEST_P(NoTimeTest, FirstRootIsALeafAndTheNextThinkSearches) {
     Board board(4);
     use(board);
     searcher.bestMove = 5;
@@ -77,8 +75,11 @@ TEST_P(NoTimeTest, FirstRootIsALeafAndTheTimerEnds) {
     EXPECT_EQ(searcher.nodeCount, 0);
     EXPECT_EQ(searcher.depthReached, 1);
     EXPECT_TRUE(iterations.empty());
-    EXPECT_TRUE(waitUntil([&] { return searcher.timerCount() == 0; }));
-    EXPECT_EQ(searcher.budget().load(), 0);
+    EXPECT_EQ(searcher.timerCount(), 0);
+
+    searcher.think(2, kLongTime, record);
+    EXPECT_EQ(searcher.depthReached, 2);
+    EXPECT_EQ(iterations.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, NoTimeTest, ::testing::Values(0, -1, INT32_MIN),
@@ -114,7 +115,7 @@ TEST_F(ThinkTest, AllDepthsFinishedGivesTheDeepestBestMove) {
         EXPECT_EQ(it.value, plain.search(it.depth, Searcher::kRootAlpha, Searcher::kRootBeta));
         EXPECT_EQ(it.bestMove, plain.bestMove);
     }
-    EXPECT_EQ(searcher.timerCount(), 1); // its timer sleeps on
+    EXPECT_EQ(searcher.timerCount(), 0); // its timer is retired with it
 }
 
 // Every iteration's root is a leaf, so the move chosen by the last search that chose one
@@ -177,7 +178,7 @@ TEST_F(LongThinkTest, StopFromAnotherThreadKeepsTheLastCompletedIteration) {
     EXPECT_GE(searcher.leafCount, iterations.back().leafCount);
     EXPECT_EQ(searcher.moveTop, 0);
     EXPECT_EQ(stateOf(board), before);
-    EXPECT_EQ(searcher.timerCount(), 1); // it was the stop, not the timer
+    EXPECT_EQ(searcher.timerCount(), 0);
 }
 
 TEST_F(LongThinkTest, TimerEndsTheSearch) {
@@ -190,39 +191,73 @@ TEST_F(LongThinkTest, TimerEndsTheSearch) {
     EXPECT_TRUE(waitUntil([&] { return searcher.timerCount() == 0; }));
 }
 
-// The first think finishes at once and leaves its timer sleeping. When that timer wakes during
-// the second search, another timer is still pending, so it must leave the second budget alone.
-TEST_F(LongThinkTest, EarlierTimerDoesNotStopTheNextSearch) {
-    constexpr std::int32_t kFirstTime = 2000;
+// The first think finishes at once, long before its limit. The second search must still be
+// running, with its own limit armed, well after the first one's limit has passed.
+TEST_F(LongThinkTest, EarlierThinksLimitDoesNotStopTheNextSearch) {
+    constexpr auto kFirstTime = 200ms;
     Board small(3);
     use(small);
-    searcher.think(1, kFirstTime);
+    const auto firstStart = std::chrono::steady_clock::now();
+    searcher.think(1, std::int32_t(kFirstTime.count()));
     use(board);
 
-    std::atomic<std::int32_t> timersDuringFirstIteration{-1};
-    record = [&](const Iteration& it) {
-        if (it.depth == 1)
-            timersDuringFirstIteration.store(searcher.timerCount());
-        iterations.push_back(it);
-        completed.store(it.depth);
-    };
-    std::int32_t budgetAfterFirstTimer = -1;
-    bool runningAfterFirstTimer = false;
+    countIterations();
+    std::int32_t budgetLater = -1;
+    bool runningLater = false;
     const std::int32_t result = thinkWhile(kLongTime, [&] {
         EXPECT_TRUE(waitUntil([&] { return completed.load() >= 1; }));
-        EXPECT_TRUE(waitUntil([&] { return searcher.timerCount() == 1; }));
-        budgetAfterFirstTimer = searcher.budget().load();
-        runningAfterFirstTimer = !returned.load();
+        std::this_thread::sleep_until(firstStart + 2 * kFirstTime);
+        budgetLater = searcher.budget().load();
+        runningLater = !returned.load();
         searcher.stop();
     });
 
-    if (timersDuringFirstIteration.load() != 2)
-        GTEST_SKIP() << "the first timer woke before the second search had begun";
-    EXPECT_EQ(budgetAfterFirstTimer, kLongTime);
-    EXPECT_TRUE(runningAfterFirstTimer);
+    EXPECT_EQ(budgetLater, kLongTime);
+    EXPECT_TRUE(runningLater);
     EXPECT_EQ(searcher.depthReached, iterations.back().depth + 1);
     EXPECT_EQ(result, iterations.back().bestMove);
-    EXPECT_EQ(searcher.timerCount(), 1);
+}
+
+// A long limit cut short by a stop leaves nothing behind: the next think ends on its own, short
+// limit. (A timer of the first think still sleeping would have kept it going for ten minutes.)
+TEST_F(LongThinkTest, LaterThinkEndsOnItsOwnLimitAfterALongOneWasStopped) {
+    countIterations();
+    thinkWhile(kLongTime, [&] {
+        EXPECT_TRUE(waitUntil([&] { return completed.load() >= 1; }));
+        searcher.stop();
+    });
+    ASSERT_LT(searcher.depthReached, 25);
+
+    returned = false;
+    bool endedByItself = true;
+    const std::int32_t result = thinkWhile(300, [&] {
+        if (!waitUntil([&] { return returned.load(); }, 30s)) {
+            endedByItself = false;
+            searcher.stop();
+        }
+    });
+    EXPECT_TRUE(endedByItself) << "the 300 ms limit did not end the search";
+    EXPECT_GE(searcher.elapsed, 300);
+    EXPECT_EQ(result, searcher.depthReached > 1 ? iterations.back().bestMove : 0);
+    EXPECT_EQ(searcher.timerCount(), 0);
+}
+
+// A stop that comes before think() arms its limit is not overwritten: that think searches
+// nothing. Cleared for a new turn, it no longer counts.
+TEST_F(ThinkTest, StopBeforeThinkIsKeptUntilCleared) {
+    Board board(4);
+    use(board);
+    searcher.stop();
+    EXPECT_EQ(searcher.think(8, kLongTime, record), 0);
+    EXPECT_EQ(searcher.depthReached, 1);
+    EXPECT_EQ(searcher.leafCount, 1);
+    EXPECT_TRUE(iterations.empty());
+
+    searcher.stop();
+    searcher.clearStop();
+    searcher.think(3, kLongTime, record);
+    EXPECT_EQ(searcher.depthReached, 3);
+    EXPECT_EQ(iterations.size(), 3u);
 }
 
 TEST_F(ThinkTest, HaltMakesEveryLaterThinkReturnAtOnce) {
@@ -242,23 +277,24 @@ std::size_t threadCount() {
                                      std::filesystem::directory_iterator()));
 }
 
-// A destroyed searcher wakes its sleeping timer, which then ends instead of sleeping out its
-// minute; under the sanitizers the timer's last steps after the searcher is gone are checked
-// too.
-TEST(SearcherLifetimeTest, DestroyingTheSearcherEndsItsSleepingTimer) {
+// Every think joins its timer before it returns, whether it ran out of depth, of time or was
+// stopped: no thread is left over, not even for a moment.
+TEST(SearcherLifetimeTest, NoTimerThreadOutlivesItsThink) {
     // A first thread lets a sanitizer start its own helper threads before the count is taken.
     std::thread([] {}).join();
     const std::size_t threadsBefore = threadCount();
-    {
-        Board board(3);
-        Searcher searcher;
-        searcher.board = &board;
-        searcher.aiPlayer = 0;
-        searcher.think(2, 60'000);
-        ASSERT_EQ(searcher.timerCount(), 1);
+    Board board(3);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    for (const std::int32_t timeMs : {60'000, 1, 0, 60'000}) {
+        for (int k = 0; k < 20; ++k) {
+            searcher.think(2, timeMs);
+            ASSERT_EQ(threadCount(), threadsBefore) << "limit " << timeMs << ", think " << k;
+            ASSERT_EQ(searcher.timerCount(), 0);
+        }
+        searcher.stop();
     }
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }, 30s))
-        << "the timer thread still sleeps";
 }
 #endif
 

@@ -126,8 +126,55 @@ TEST_P(LongSearch, HaltEndsTheTurnAndEveryLaterSearch) {
     EXPECT_TRUE(waitUntilIdle(game));
 }
 
+// A first turn under a long time is stopped and the next one given a short time: it ends on
+// that time instead of running on under the first limit.
+TEST_P(LongSearch, ALaterTurnEndsOnItsOwnTimeAfterAStoppedLongOne) {
+    game.undoMove();
+    ASSERT_TRUE(waitUntilIdle(game));
+    expectOneComputerMove();
+
+    window.setTime(300);
+    game.humanMove("A2-B2");
+    ASSERT_TRUE(game.thinking());
+    ASSERT_TRUE(waitUntilIdle(game)) << "the 300 ms turn was still thinking after 30 s";
+    EXPECT_EQ(game.board().historyCount(), 4);
+    EXPECT_GE(game.searcher().elapsed, 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, LongSearch, ::testing::Values(1, 4),
                          [](const auto& info) { return std::to_string(info.param); });
+
+// The turn is held while it reads its fields, before its search has armed the time limit; the
+// stop made then ends that search as soon as it begins. Nothing was searched to its end, so the
+// computer tries line 0, free here.
+class StopWhileReadingTheFields : public ::testing::TestWithParam<Service> {};
+
+TEST_P(StopWhileReadingTheFields, EndsTheTurnsSearchAtOnce) {
+    FakeWindow window;
+    window.setDepth(kLongDepth);
+    window.setTime(kLongTime);
+    Game game{window};
+    game.newGame(26);
+    game.humanMove("M13-N13");
+    window.holdCall(GetParam(), 1);
+    game.startAi();
+    ASSERT_TRUE(window.waitUntilHeld());
+
+    game.undoMove();
+    window.release();
+    ASSERT_TRUE(waitUntilIdle(game)) << "the stop was lost: the search runs its full time";
+
+    EXPECT_EQ(game.board().historyCount(), 2);
+    EXPECT_EQ(game.board().lastMove(), 0);
+    EXPECT_EQ(game.searcher().depthReached, 1);
+    EXPECT_EQ(game.searcher().leafCount, 1);
+    EXPECT_THAT(window.moveList(), ElementsAre("A1-B1", "M13-N13"));
+    EXPECT_THAT(window.stats(), StartsWith("time:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopWhileReadingTheFields,
+                         ::testing::Values(Service::readTime, Service::readDepth),
+                         [](const auto& info) { return std::string(serviceName(info.param)); });
 
 class DestroyingTheGame : public ::testing::TestWithParam<bool> {};
 
