@@ -156,7 +156,8 @@ void Searcher::store(std::uint64_t key, std::int32_t depth, std::int32_t lead, s
                                             : result <= alphaIn ? TranspositionTable::Upper
                                                                 : TranspositionTable::Exact;
     const bool complete = settled != rules::kUnsettled;
-    table_->store(key, result - lead, bound, complete, complete ? settled : depth, nodes);
+    tableChanges_ +=
+        table_->store(key, result - lead, bound, complete, complete ? settled : depth, nodes);
 }
 
 // The fail-hard search with the extra move after a capture. With kTable it consults and fills

@@ -81,7 +81,9 @@ class Searcher {
 
     // Iterative deepening from depth 1 to maxDepth under a time limit in milliseconds;
     // returns the best root move of the deepest iteration that ran to its end, 0 when none
-    // did. observer, if set, hears of every completed iteration.
+    // did. observer, if set, hears of every completed iteration, and then every iteration runs.
+    // Without one, the iterations that provably repeat the one before are counted instead of
+    // run: the result and every statistic are what running them would give.
     std::int32_t think(std::int32_t maxDepth, std::int32_t timeMs,
                        const IterationObserver& observer = {});
 
@@ -208,6 +210,10 @@ class Searcher {
     std::int32_t aiLead() const;
     bool stopped() { return budget().load(std::memory_order_relaxed) == 0; }
 
+    std::int32_t deepen(std::int32_t maxDepth, Clock::time_point start,
+                        const IterationObserver& observer, SearchThreads*& helpers);
+    bool countRepeats(std::int32_t depth, std::int32_t maxDepth, std::int64_t leaves,
+                      std::int64_t nodes);
     void armTimer(std::int32_t timeMs, Clock::time_point start);
     void runTimer(Clock::time_point deadline);
     void retireTimer();
@@ -219,6 +225,8 @@ class Searcher {
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
     // Where the root's alpha is published for the helpers, in the main searcher with helpers.
     std::atomic<std::int32_t>* rootAlpha_ = nullptr;
+    // The stores of this searcher's search that changed the table.
+    std::uint64_t tableChanges_ = 0;
     // Set by every searchNode() and searchPacked() for its caller: the settled depth of its
     // subtree (ai/search_rules.h).
     std::int32_t settledDepth_ = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <thread>
 
 #include "ai/search_threads.h"
@@ -48,9 +49,24 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
         }
     } finish{helpers, *this};
 
+    const std::int32_t result = deepen(maxDepth, start, observer, finish.helpers);
+    if (finish.helpers) {
+        finish.helpers->finish(leafCount, nodeCount);
+        finish.helpers = nullptr;
+    }
+    elapsed = millisecondsSince(start);
+    return result;
+}
+
+// helpers, if set, search along; they are finished here once there is nothing left for them.
+std::int32_t Searcher::deepen(std::int32_t maxDepth, Clock::time_point start,
+                              const IterationObserver& observer, SearchThreads*& helpers) {
     std::int32_t result = 0;
     for (std::int32_t depth = 1; depth <= maxDepth; ++depth) {
         depthReached = depth;
+        const std::int64_t leavesBefore = leafCount;
+        const std::int64_t nodesBefore = nodeCount;
+        const std::uint64_t changesBefore = tableChanges_;
         const std::int32_t value = search(depth, kRootAlpha, kRootBeta);
         // An iteration that the stop reached, even at its very end, is dropped whole.
         if (budget().load() == 0)
@@ -61,13 +77,41 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
         if (observer)
             observer({depth, bestMove, value, lastValue, leafCount, nodeCount,
                       millisecondsSince(start)});
+        if (depth == maxDepth)
+            break; // before the increment, which could pass the largest depth there is
+        if (depth <= board->freeCount())
+            continue;
+        // Deeper than the lines left, no path runs out of depth: every node's remaining depth
+        // is more than its free lines, so each test of the depth in the search comes out
+        // alike at depth + 1, and the table's answers do too. If this iteration also left the
+        // table as it found it, the next one meets the same table and repeats this one move for
+        // move, and so on to maxDepth. Helpers storing meanwhile would break that; they would
+        // only solve the position again, so from here on this thread searches alone.
+        if (helpers) {
+            helpers->finish(leafCount, nodeCount);
+            helpers = nullptr;
+            continue;
+        }
+        if (!observer && tableChanges_ == changesBefore &&
+            countRepeats(depth, maxDepth, leafCount - leavesBefore, nodeCount - nodesBefore))
+            break;
     }
-    if (helpers) {
-        finish.helpers = nullptr;
-        helpers->finish(leafCount, nodeCount);
-    }
-    elapsed = millisecondsSince(start);
     return result;
+}
+
+// The iterations after depth, each with the given leaves and nodes, counted as if run: false,
+// counting nothing, when the counters would not hold them, and then they are run.
+bool Searcher::countRepeats(std::int32_t depth, std::int32_t maxDepth, std::int64_t leaves,
+                            std::int64_t nodes) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t repeats = std::int64_t(maxDepth) - depth;
+    if ((leaves > 0 && repeats > (kMax - leafCount) / leaves) ||
+        (nodes > 0 && repeats > (kMax - nodeCount) / nodes))
+        return false;
+    leafCount += repeats * leaves;
+    nodeCount += repeats * nodes;
+    depthReached = maxDepth;
+    return true;
 }
 
 void Searcher::clearStop() {

@@ -21,10 +21,10 @@ TranspositionTable::TranspositionTable(std::int32_t mebibytes) {
     bucketMask_ = buckets - 1;
 }
 
-void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
+bool TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
                                std::int32_t depth, std::int64_t nodes) {
     if (depth < 0 || depth > 0xFFFF)
-        return;
+        return false;
     const int work = std::min(31, int(std::bit_width(std::uint64_t(nodes))));
     std::uint64_t* bucket = bucketOf(key);
     // Another thread may change the bucket meanwhile: then a slot chosen here may displace an
@@ -42,13 +42,13 @@ void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound boun
             // take the cache line away from the other threads that read it.
             constexpr std::uint64_t kWork = std::uint64_t(0xF8) << 48;
             if ((stored & ~kWork) == (data & ~kWork) && (stored & kWork) >= (data & kWork))
-                return;
+                return false;
             // Another thread's bound, searched with another window, must not displace the
             // exact value of the same depth: that answers every window the bound answers.
             const Entry old = Entry::unpack(stored);
             if (old.bound() == Exact && bound != Exact && old.depth == depth &&
                 old.complete() == complete)
-                return;
+                return false;
             slot = w;
             break;
         }
@@ -61,6 +61,7 @@ void TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound boun
     }
     put(bucket[2 * slot], key ^ data);
     put(bucket[2 * slot + 1], data);
+    return true;
 }
 
 void TranspositionTable::clear() {

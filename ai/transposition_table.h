@@ -79,8 +79,11 @@ class TranspositionTable {
         return std::nullopt;
     }
 
-    // nodes: the moves that the subtree's search tried, its measure of value.
-    void store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
+    // nodes: the moves that the subtree's search tried, its measure of value. Returns whether
+    // the table changed: false when it held that result already. A search during which
+    // nothing changed leaves the table as it found it, so a search of the same position just
+    // like it would do the same again.
+    bool store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
                std::int32_t depth, std::int64_t nodes);
 
     // Entries of earlier generations give way first. think() starts a new one, while no

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -133,6 +135,140 @@ TEST_F(ThinkTest, FullBoardReturnsThePreviousBestMove) {
     EXPECT_EQ(searcher.nodeCount, 0);
     EXPECT_EQ(searcher.depthReached, 5);
     EXPECT_EQ(iterations.size(), 5u);
+}
+
+// Runs think() on this thread and, should it not have returned within the bound, stops it, so
+// that a search which would not end fails the test instead of hanging it. The bound is no
+// claim about speed. ended tells which it was.
+std::int32_t thinkBounded(Searcher& searcher, std::int32_t maxDepth, std::int32_t timeMs,
+                          bool& ended, std::chrono::seconds bound) {
+    std::atomic<bool> returned{false};
+    ended = true;
+    std::thread watchdog([&] {
+        if (!waitUntil([&] { return returned.load(); }, bound)) {
+            ended = false;
+            searcher.stop();
+        }
+    });
+    const std::int32_t result = searcher.think(maxDepth, timeMs);
+    returned = true;
+    watchdog.join();
+    return result;
+}
+
+constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+
+// The depth and time fields read 2147483647 at most. On a full board every iteration is one
+// leaf, and all of them are counted.
+TEST_F(ThinkTest, LargestDepthOnAFullBoardCountsEveryIteration) {
+    Board board(2);
+    playTexts(board, {"A1-B1", "A1-A2", "B1-B2", "A2-B2"});
+    use(board);
+    searcher.bestMove = 3;
+    bool ended = false;
+    EXPECT_EQ(thinkBounded(searcher, kLargest, kLargest, ended, 300s), 3);
+    EXPECT_TRUE(ended) << "stopped at depth " << searcher.depthReached;
+    EXPECT_EQ(searcher.depthReached, kLargest);
+    EXPECT_EQ(searcher.leafCount, kLargest);
+    EXPECT_EQ(searcher.nodeCount, 0);
+    EXPECT_EQ(searcher.timerCount(), 0);
+}
+
+struct LastLinesCase {
+    const char* name;
+    std::int32_t size;
+    std::int32_t freeLines;
+    bool table;
+    friend void PrintTo(const LastLinesCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LastLinesTest : public ThinkTest, public ::testing::WithParamInterface<LastLinesCase> {
+  protected:
+    void SetUp() override {
+        const LastLinesCase& c = GetParam();
+        std::mt19937 rng(std::uint32_t(c.size * 31 + c.freeLines));
+        playRandomMoves(board, board.lineCount() - c.freeLines, rng);
+        ASSERT_EQ(board.freeCount(), c.freeLines);
+    }
+    // A fresh searcher for the board, as the game's would be.
+    std::unique_ptr<Searcher> fresh() {
+        auto s = std::make_unique<Searcher>();
+        s->board = &board;
+        s->aiPlayer = board.current();
+        s->useTable = GetParam().table;
+        return s;
+    }
+
+    Board board{GetParam().size};
+};
+
+// Deeper than the lines left, the iterations repeat one another. think() counts them instead of
+// running them, and has the same result and statistics as when every one runs for an observer;
+// so the largest depth ends as soon as the repeats begin, with every iteration counted.
+TEST_P(LastLinesTest, RepeatedIterationsAreCountedAsRunningThemGives) {
+    const std::int32_t maxDepth = GetParam().freeLines + 12;
+    const BoardState before = stateOf(board);
+    const std::unique_ptr<Searcher> running = fresh();
+    const std::int32_t ran = running->think(maxDepth, kLongTime, record);
+    ASSERT_EQ(iterations.size(), std::size_t(maxDepth));
+
+    const std::unique_ptr<Searcher> counting = fresh();
+    EXPECT_EQ(counting->think(maxDepth, kLongTime), ran);
+    EXPECT_EQ(counting->depthReached, maxDepth);
+    EXPECT_EQ(counting->leafCount, running->leafCount);
+    EXPECT_EQ(counting->nodeCount, running->nodeCount);
+    EXPECT_EQ(counting->lastValue, running->lastValue);
+    EXPECT_EQ(stateOf(board), before);
+
+    const Iteration& last = iterations.back();
+    const Iteration& previous = iterations[iterations.size() - 2];
+    const std::int64_t leaves = last.leafCount - previous.leafCount;
+    const std::int64_t nodes = last.nodeCount - previous.nodeCount;
+    ASSERT_EQ(leaves, previous.leafCount - iterations[iterations.size() - 3].leafCount);
+    ASSERT_EQ(nodes, previous.nodeCount - iterations[iterations.size() - 3].nodeCount);
+
+    const std::unique_ptr<Searcher> largest = fresh();
+    bool ended = false;
+    EXPECT_EQ(thinkBounded(*largest, kLargest, kLargest, ended, 120s), ran);
+    EXPECT_TRUE(ended) << "stopped at depth " << largest->depthReached;
+    EXPECT_EQ(largest->depthReached, kLargest);
+    EXPECT_EQ(largest->leafCount, last.leafCount + std::int64_t(kLargest - maxDepth) * leaves);
+    EXPECT_EQ(largest->nodeCount, last.nodeCount + std::int64_t(kLargest - maxDepth) * nodes);
+    EXPECT_EQ(largest->lastValue, last.lastValue);
+    EXPECT_EQ(stateOf(board), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endgames, LastLinesTest,
+                         ::testing::Values(LastLinesCase{"OneLineWithTable", 3, 1, true},
+                                           LastLinesCase{"ThreeLinesWithTable", 3, 3, true},
+                                           LastLinesCase{"ThreeLinesWithoutTable", 3, 3, false},
+                                           LastLinesCase{"SixLinesWithTable", 4, 6, true},
+                                           LastLinesCase{"NineLinesWithTable", 4, 9, true},
+                                           LastLinesCase{"NineLinesWithoutTable", 4, 9, false},
+                                           LastLinesCase{"TwelveLinesWithTable", 5, 12, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Helper threads would store into the table while the repeats are counted; once the depth is
+// past the lines left, the main thread finishes them and goes on alone, so the largest depth
+// ends as well, with the move of the search alone.
+TEST(LastLinesWithHelpersTest, LargestDepthEndsWithTheMoveOfTheSearchAlone) {
+    Board board(4);
+    std::mt19937 rng(4 * 31 + 9);
+    playRandomMoves(board, board.lineCount() - 9, rng);
+    Searcher alone;
+    alone.board = &board;
+    alone.aiPlayer = board.current();
+    const std::int32_t expected = alone.think(20, kLongTime);
+
+    Searcher helped(SearchSettings{4, 1});
+    helped.board = &board;
+    helped.aiPlayer = board.current();
+    bool ended = false;
+    EXPECT_EQ(thinkBounded(helped, kLargest, kLargest, ended, 120s), expected);
+    EXPECT_TRUE(ended) << "stopped at depth " << helped.depthReached;
+    EXPECT_EQ(helped.depthReached, kLargest);
+    EXPECT_EQ(helped.lastValue, alone.lastValue);
+    EXPECT_GE(helped.nodeCount, std::int64_t(kLargest)); // every root move, each iteration
 }
 
 // Twenty-five plies from the opening of 26 × 26 never finish within a test: only a stop or a
