@@ -50,7 +50,8 @@ class Game {
     void startAi(); // the computer takes the side to move and plays it from now on
 
     // A new game of the record's size with its moves played in order, the move list filled;
-    // the side to move is the one the moves leave. Nothing happens while the computer thinks.
+    // the side to move is the one the moves leave. The record is one that readRecord() gave,
+    // its moves checked. Nothing happens while the computer thinks.
     void openGame(const GameRecord& record);
     // Every new game, move and undo from now on is appended to record (null: none is). With
     // writeCurrent the game as it stands is written first. Not while the computer thinks.

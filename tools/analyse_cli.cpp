@@ -242,7 +242,8 @@ to move and runs one search of at most DEPTH iterations.
   --threads N  search with N threads (default: every hardware thread); the others only
              fill the table, so the moves and values are those of one thread, and the
              leaves and nodes of the result line are the sums over all threads (those
-             of the iteration lines, the main thread's).
+             of the iteration lines, the main thread's). --moves and --solve search
+             on one thread whatever N is.
   --table-mib M  the table's size in MiB, 1 to 65536 (default 64), rounded down to a
              power of two
   --help     this text
