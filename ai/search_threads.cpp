@@ -26,72 +26,63 @@ std::int32_t Searcher::threadCount() const {
     return 1 + (helpers_ ? helpers_->helperCount() : 0);
 }
 
-// The root as search() has it, but in another order, and with no best move of its own. The
-// children are searched as every other node is, so what they store holds for the main
-// thread's search too.
-void Searcher::searchRotated(std::int32_t depth, std::int32_t rotation) {
+// The root's moves in search order, rotated by rotation places, into the move stack above
+// the order's own entries (moveTop is left above both); their number, 0 when there are none
+// or no room.
+std::int32_t Searcher::listRootMoves(std::int32_t rotation) {
     setUpSearch();
-    Board& position = *board;
-    const std::int32_t n = position.freeCount();
-    if (depth <= 0 || n == 0 || 2 * n > kMoveStackSize)
-        return;
+    const std::int32_t n = board->freeCount();
+    if (n == 0 || 2 * n > kMoveStackSize)
+        return 0;
     std::int32_t* const lines = moveStack.data() + n;
-    MoveOrder order(position, moveStack.data());
+    MoveOrder order(*board, moveStack.data());
     for (std::int32_t k = 0; k < n; ++k)
         lines[(k + n - rotation % n) % n] = MoveOrder::line(order.next());
     moveTop = 2 * n;
+    return n;
+}
+
+// A root move searched as the root searches it, with the root's depth and window. Its
+// subtree is searched as every other node is, so what it stores holds for the main thread's
+// search too.
+std::int32_t Searcher::searchRootMove(std::int32_t line, std::int32_t depth, std::int32_t alpha,
+                                      std::int32_t beta) {
+    Board& position = *board;
     const std::int32_t mover = position.current();
-    std::int32_t alpha = kRootAlpha;
-    const std::int32_t beta = kRootBeta;
-    for (std::int32_t k = 0; k < n && budget().load(std::memory_order_relaxed) != 0; ++k) {
-        position.playFree<true>(lines[k]);
-        std::int32_t v = 0;
-        try {
-            v = position.current() == mover ? searchNode<true>(depth, alpha, beta)
-                                            : -searchNode<true>(depth - 1, -beta, -alpha);
-        } catch (...) {
-            position.undoLast<true>();
-            moveTop = 0;
-            throw;
-        }
+    position.playFree<true>(line);
+    std::int32_t v = 0;
+    try {
+        v = position.current() == mover ? searchNode<true>(depth, alpha, beta)
+                                        : -searchNode<true>(depth - 1, -beta, -alpha);
+    } catch (...) {
         position.undoLast<true>();
-        alpha = std::max(alpha, v);
+        moveTop = 0;
+        throw;
     }
+    position.undoLast<true>();
+    return v;
+}
+
+// The whole root in another order, with no best move of its own.
+void Searcher::searchRotated(std::int32_t depth, std::int32_t rotation) {
+    const std::int32_t n = depth > 0 ? listRootMoves(rotation) : 0;
+    const std::int32_t* const lines = moveStack.data() + n;
+    std::int32_t alpha = kRootAlpha;
+    for (std::int32_t k = 0; k < n && budget().load(std::memory_order_relaxed) != 0; ++k)
+        alpha = std::max(alpha, searchRootMove(lines[k], depth, alpha, kRootBeta));
     moveTop = 0;
 }
 
 void Searcher::searchRootShare(std::int32_t depth, std::atomic<std::int32_t>& next,
                                const std::atomic<std::int32_t>& splitDepth,
                                const std::atomic<std::int32_t>& rootAlpha) {
-    setUpSearch();
-    Board& position = *board;
-    const std::int32_t n = position.freeCount();
-    if (depth <= 0 || n == 0 || 2 * n > kMoveStackSize)
-        return;
-    std::int32_t* const lines = moveStack.data() + n;
-    MoveOrder order(position, moveStack.data());
-    for (std::int32_t k = 0; k < n; ++k)
-        lines[k] = MoveOrder::line(order.next());
-    moveTop = 2 * n;
-    const std::int32_t mover = position.current();
-    const std::int32_t beta = kRootBeta;
-    while (budget().load(std::memory_order_relaxed) != 0 && splitDepth.load() == depth) {
+    const std::int32_t n = depth > 0 ? listRootMoves(0) : 0;
+    const std::int32_t* const lines = moveStack.data() + n;
+    while (n > 0 && budget().load(std::memory_order_relaxed) != 0 && splitDepth.load() == depth) {
         const std::int32_t k = next.fetch_add(1);
         if (k >= n)
             break;
-        const std::int32_t alpha = rootAlpha.load(std::memory_order_relaxed);
-        position.playFree<true>(lines[k]);
-        try {
-            if (position.current() == mover)
-                searchNode<true>(depth, alpha, beta);
-            else
-                searchNode<true>(depth - 1, -beta, -alpha);
-        } catch (...) {
-            position.undoLast<true>();
-            moveTop = 0;
-            throw;
-        }
-        position.undoLast<true>();
+        searchRootMove(lines[k], depth, rootAlpha.load(std::memory_order_relaxed), kRootBeta);
     }
     moveTop = 0;
 }

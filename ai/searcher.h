@@ -150,6 +150,9 @@ class Searcher {
     // A helper's search from the root with the root's moves in search order rotated by
     // rotation places: other subtrees first, the same results for the table.
     void searchRotated(std::int32_t depth, std::int32_t rotation);
+    std::int32_t listRootMoves(std::int32_t rotation);
+    std::int32_t searchRootMove(std::int32_t line, std::int32_t depth, std::int32_t alpha,
+                                std::int32_t beta);
     // A helper's share of the root's moves: those it takes from next, each searched with the
     // window that the main thread's root has now.
     void searchRootShare(std::int32_t depth, std::atomic<std::int32_t>& next,
