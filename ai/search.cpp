@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <optional>
 
 #include "ai/move_order.h"
@@ -54,7 +55,17 @@ std::int32_t Searcher::evaluate() const {
     return board->current() == aiPlayer ? v : -v;
 }
 
+// Also sizes the move stack for the board: a lack of memory is "Out of memory" here, before
+// the search begins, and never during it.
 void Searcher::setUpSearch() {
+    const std::size_t entries = moveStackEntries(board->lineCount());
+    if (moveStack.size() < entries) {
+        try {
+            moveStack.assign(entries, 0);
+        } catch (const std::bad_alloc&) {
+            throw Failure(kOutOfMemory);
+        }
+    }
     packedLimit_ = packedSearch && board->playerCount() == 2
                        ? (useTable ? kPackedWithTable : kPackedWithoutTable)
                        : 0;
@@ -188,10 +199,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     if (tabled && answer(key, depth, node.lead, alpha, beta, answered))
         return answered;
 
-    // Step 3. This node's moves, in search order, in its own slice of the move stack. A path
-    // that would overrun the stack raises instead.
-    if (kMoveStackSize - node.base < node.count)
-        throw Failure(kOutOfMemory);
+    // Step 3. This node's moves, in search order, in its own slice of the move stack, which
+    // setUpSearch() has sized for the longest path.
+    assert(std::size_t(node.base) + std::size_t(node.count) <= moveStack.size());
     MoveOrder order(position, moveStack.data() + node.base);
     moveTop = node.base + node.count;
 

@@ -11,8 +11,7 @@ std::int32_t hardwareThreads() {
 }
 
 Searcher::Searcher(const SearchSettings& settings)
-    : moveStack(kMoveStackSize),
-      ownTable_(std::make_unique<TranspositionTable>(settings.tableMebibytes)),
+    : ownTable_(std::make_unique<TranspositionTable>(settings.tableMebibytes)),
       table_(ownTable_.get()) {
     if (settings.threads > 1) {
         helpers_ = std::make_unique<SearchThreads>(*table_, settings.threads - 1);
@@ -20,19 +19,18 @@ Searcher::Searcher(const SearchSettings& settings)
     }
 }
 
-Searcher::Searcher(TranspositionTable& shared) : moveStack(kMoveStackSize), table_(&shared) {}
+Searcher::Searcher(TranspositionTable& shared) : table_(&shared) {}
 
 std::int32_t Searcher::threadCount() const {
     return 1 + (helpers_ ? helpers_->helperCount() : 0);
 }
 
 // The root's moves in search order, rotated by rotation places, into the move stack above
-// the order's own entries (moveTop is left above both); their number, 0 when there are none
-// or no room.
+// the order's own entries (moveTop is left above both); their number, 0 when there are none.
 std::int32_t Searcher::listRootMoves(std::int32_t rotation) {
     setUpSearch();
     const std::int32_t n = board->freeCount();
-    if (n == 0 || 2 * n > kMoveStackSize)
+    if (n == 0)
         return 0;
     std::int32_t* const lines = moveStack.data() + n;
     MoveOrder order(*board, moveStack.data());
@@ -213,7 +211,7 @@ void SearchThreads::run(Helper& helper) {
                 searcher.searchRootShare(depth, nextRootMove, splitDepth, rootAlpha);
                 searcher.searchRotated(depth, helper.number);
             } catch (...) {
-                // Only an overrun of the move stack, which the main thread meets as well.
+                // Only a lack of memory for its move stack: the main thread searches alone.
             }
             lock.lock();
         }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,7 +59,14 @@ std::int32_t hardwareThreads();
 // timer outlives its think(), so none can stop or extend a later one.
 class Searcher {
   public:
-    static constexpr std::int32_t kMoveStackSize = 65536;
+    // Move stack entries that a search with lineCount free lines can need at most. Every node
+    // on a path holds its free lines, and each move down the path draws one, so a path from f
+    // free lines holds at most f + (f − 1) + … + 1 = f · (f + 1) / 2; a helper's root holds its
+    // lines twice, f more. For 26 × 26 dots 846,950 entries, 3.4 MB.
+    static constexpr std::size_t moveStackEntries(std::int32_t lineCount) {
+        const std::size_t f = std::size_t(lineCount);
+        return f * (f + 1) / 2 + f;
+    }
     // The budget while no think() runs: nonzero, so that search() called by itself goes on.
     static constexpr std::int32_t kIdle = -1;
     // The root window. Alpha is 0x8FFFFFFF, so that negating either bound never overflows.
@@ -104,6 +112,8 @@ class Searcher {
 
     Board* board = nullptr; // the game's board, not owned
     std::int32_t aiPlayer = -1;
+    // Sized when a search begins for the board, before its first node: allocated again only
+    // when a board with more lines than any before is searched, never during a search.
     std::vector<std::int32_t> moveStack;
     std::int32_t moveTop = 0;
     std::int32_t bestMove = 0;

@@ -292,28 +292,48 @@ TEST_F(SearchTest, CaptureRunIsSearchedToItsEndAtTheSameDepth) {
     EXPECT_EQ(value, bruteForceRoot(board, 1, 1).value);
 }
 
-// On the opening of 26 × 26 the leftmost path alone needs 1300 + 1299 + ... entries, more
-// than the move stack holds after 51 nodes: the search reports it and unwinds cleanly.
-TEST_F(SearchTest, PathBeyondTheMoveStackRaisesOutOfMemoryAndRestoresEverything) {
+// The longest path there is fits the move stack: with the table and without, the capture run
+// is searched to its end, with the brute force's value and move.
+TEST_F(SearchTest, LongestCaptureRunFitsTheMoveStack) {
     Board board(26);
-    std::mt19937 rng(5);
-    playRandomMoves(board, 3, rng);
-    use(board, 0);
+    drawSnake(board);
+    ASSERT_EQ(board.historyCount(), 103);
+    ASSERT_EQ(board.openQuads(), 1);
+    const RootResult expected = bruteForceRoot(board, 1, board.current());
     const BoardState before = stateOf(board);
-    try {
-        searchRoot(60);
-        FAIL() << "the move stack did not run out";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()), "Out of memory");
+    for (const bool table : {true, false}) {
+        Searcher searcher;
+        searcher.board = &board;
+        searcher.aiPlayer = board.current();
+        searcher.useTable = table;
+        EXPECT_EQ(searcher.search(1, Searcher::kRootAlpha, Searcher::kRootBeta), expected.value);
+        EXPECT_EQ(searcher.bestMove, expected.bestMove);
+        EXPECT_EQ(searcher.moveTop, 0);
+        EXPECT_EQ(stateOf(board), before);
     }
-    EXPECT_EQ(searcher.moveTop, 0);
-    EXPECT_EQ(stateOf(board), before);
-    EXPECT_GT(searcher.nodeCount, 40);
+    EXPECT_GE(expected.value, 7500); // all 75 quads
+}
 
-    // The searcher is still fit for use.
+// The stack is taken once for the largest board searched and kept, never during a search.
+TEST_F(SearchTest, MoveStackIsSizedForTheLargestBoardOnce) {
     Board small(3);
     use(small, 0);
-    EXPECT_EQ(searchRoot(2), bruteForceRoot(small, 2, 0).value);
+    searchRoot(2);
+    EXPECT_EQ(searcher.moveStack.size(), Searcher::moveStackEntries(12));
+
+    Board large(26);
+    std::mt19937 rng(5);
+    playRandomMoves(large, 3, rng);
+    use(large, 1);
+    searchRoot(1);
+    ASSERT_EQ(searcher.moveStack.size(), Searcher::moveStackEntries(1300));
+    EXPECT_EQ(Searcher::moveStackEntries(1300), 846'950u);
+    const std::int32_t* const stack = searcher.moveStack.data();
+    searchRoot(1);
+    use(small, 0);
+    searchRoot(3);
+    EXPECT_EQ(searcher.moveStack.data(), stack);
+    EXPECT_EQ(searcher.moveStack.size(), Searcher::moveStackEntries(1300));
 }
 
 } // namespace

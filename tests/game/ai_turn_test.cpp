@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/board/board_checks.h"
 #include "tests/game/driving.h"
 #include "tests/game/fake_window.h"
 
@@ -117,6 +118,29 @@ TEST_F(AiTurn, DepthZeroPlaysA1B1AndThenFails) {
     EXPECT_EQ(window.count(Service::readDepth), searches);
     EXPECT_EQ(game.board().current(), 1);
     EXPECT_EQ(game.status(), "AI-Errored");
+}
+
+// A chain of 75 quads open at one end on 26 × 26 dots (tests/board/board_checks.h): the
+// computer takes all of them, one search per capture, each with some 1,200 lines on every
+// node of its longest path, and then moves once more.
+TEST_F(AiTurn, TakesALongChainWhole) {
+    Board snake(26);
+    lattix::test::drawSnake(snake);
+    std::vector<std::string> texts;
+    for (const std::int32_t line : snake.history())
+        texts.push_back(snake.lineToText(line));
+    game.newGame(26);
+    ASSERT_TRUE(playMoves(game, texts));
+    ASSERT_EQ(game.board().historyCount(), 103);
+    const std::int32_t computer = game.board().current();
+    window.setDepth(1);
+
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_EQ(game.status(), "");
+    EXPECT_EQ(game.board().score(computer), 75);
+    EXPECT_EQ(game.board().historyCount(), 103 + 76);
+    EXPECT_NE(game.board().current(), computer);
 }
 
 // A game of 3 × 3 dots with A1-B1, C2-C3 and B3-C3 free and player index 1 to move, at 1 : 1.
