@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "ai/elapsed.h"
 #include "ai/ordering.h"
 
 namespace lattix {
@@ -14,11 +15,6 @@ namespace lattix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::int32_t millisecondsSince(Clock::time_point start) {
-    return std::int32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 // Takes the move back however its search ends.
 class PlayedMove {

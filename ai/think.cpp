@@ -4,21 +4,11 @@
 #include <limits>
 #include <thread>
 
+#include "ai/elapsed.h"
 #include "ai/search_threads.h"
 #include "ai/searcher.h"
 
 namespace lattix {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::int32_t millisecondsSince(Clock::time_point start) {
-    return std::int32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-} // namespace
 
 std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
                              const IterationObserver& observer) {
