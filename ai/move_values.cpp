@@ -44,11 +44,13 @@ struct Reached {
     }
 };
 
-// Stops the searcher once timeMs have passed, unless it is destroyed first.
+// Stops the searcher once timeMs have passed, unless it is destroyed first. Destroyed, it
+// leaves the searcher idle, as think() does when its own timer retires: neither its stop nor
+// one made while the analysis ran holds back a later search.
 class Deadline {
   public:
     Deadline(Searcher& searcher, std::int32_t timeMs)
-        : timer_([this, &searcher, timeMs] {
+        : searcher_(searcher), timer_([this, &searcher, timeMs] {
               std::unique_lock lock(mutex_);
               if (!wake_.wait_for(lock, std::chrono::milliseconds(std::max(timeMs, 0)),
                                   [this] { return done_; }))
@@ -61,11 +63,13 @@ class Deadline {
         }
         wake_.notify_one();
         timer_.join();
+        searcher_.clearStop();
     }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
 
   private:
+    Searcher& searcher_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;

@@ -37,9 +37,10 @@ struct MoveValues {
 // in the search's order. Uses the searcher's board, aiPlayer and table as they are, with
 // search() on the calling thread alone; the board is played on and left as it was. All
 // searches together get timeMs milliseconds (a negative limit is no time at all); a move
-// left unsearched when the time is up is not known. The time limit ends with stop(), which
-// then stays on the searcher as any stop made between two thinks does; a stop already
-// pending leaves every searched value unknown.
+// left unsearched when the time is up is not known. The time limit ends with stop(); a stop
+// already pending, or made from another thread meanwhile, leaves every value searched from
+// then on unknown. Like think(), it returns with the searcher idle (no stop pending, unless
+// halted), so that the next search runs.
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs);
 
 } // namespace lattix

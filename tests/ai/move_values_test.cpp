@@ -132,7 +132,7 @@ TEST(MoveValues, NoTimeLeavesEveryMoveThatNeedsASearchUnknown) {
 }
 
 // A search far beyond the limit is stopped: the moves not finished by then are not known,
-// and the searcher is left with the stop, as any stop between two thinks leaves it.
+// and the searcher is left idle, as think() leaves it once its own time limit has stopped it.
 TEST(MoveValues, TheTimeLimitStopsASearchThatWouldRunForHours) {
     Board board(6);
     Searcher searcher;
@@ -142,8 +142,21 @@ TEST(MoveValues, TheTimeLimitStopsASearchThatWouldRunForHours) {
     ASSERT_EQ(values.moves.size(), 60u);
     EXPECT_FALSE(values.complete());
     EXPECT_EQ(values.bestCount(), 0);
-    EXPECT_EQ(searcher.budget().load(), 0);
+    EXPECT_EQ(searcher.budget().load(), Searcher::kIdle);
     EXPECT_EQ(board.historyCount(), 0);
+}
+
+// The time limit's stop ends with the analysis: a think() after it searches as usual.
+TEST(MoveValues, AThinkAfterAnAnalysisThatRanOutOfTimeSearches) {
+    Board board(6);
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    ASSERT_FALSE(valueEveryMove(searcher, 60, 50).complete());
+    std::int32_t completed = 0;
+    searcher.think(2, kLongTime, [&](const Iteration&) { ++completed; });
+    EXPECT_EQ(completed, 2);
+    EXPECT_TRUE(valueEveryMove(searcher, 2, kLongTime).complete());
 }
 
 // What a think leaves the searcher with is no hindrance: the searches run, and think() runs
