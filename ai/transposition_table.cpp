@@ -6,20 +6,21 @@
 
 namespace lattix {
 
-// calloc: the system hands out zero pages that cost nothing until they are used. A zero entry
-// answers no key that is ever probed: its words give back the key 0, and a key mixes in the
-// board size. One bucket more than needed, so that every bucket can start a cache line.
-TranspositionTable::TranspositionTable(std::int32_t mebibytes) {
-    const std::size_t bytes = std::size_t(std::clamp(mebibytes, kMinMebibytes, kMaxMebibytes))
-                              << 20;
-    const std::size_t buckets = std::bit_floor(bytes / kBucketBytes);
-    memory_.reset(std::calloc(buckets + 1, kBucketBytes));
-    if (!memory_)
-        throw std::bad_alloc();
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory_.get());
-    words_ = reinterpret_cast<std::uint64_t*>((start + kBucketBytes - 1) & ~(kBucketBytes - 1));
-    bucketMask_ = buckets - 1;
+namespace {
+
+std::size_t bucketsIn(std::int32_t mebibytes) {
+    const std::int32_t clamped =
+        std::clamp(mebibytes, TranspositionTable::kMinMebibytes, TranspositionTable::kMaxMebibytes);
+    return std::bit_floor((std::size_t(clamped) << 20) / TranspositionTable::kBucketBytes);
 }
+
+} // namespace
+
+// A zero entry answers no key that is ever probed: its words give back the key 0, and a key
+// mixes in the board size.
+TranspositionTable::TranspositionTable(std::int32_t mebibytes)
+    : memory_(bucketsIn(mebibytes) * kBucketBytes),
+      words_(static_cast<std::uint64_t*>(memory_.data())), bucketMask_(bucketsIn(mebibytes) - 1) {}
 
 bool TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
                                std::int32_t depth, std::int64_t nodes) {

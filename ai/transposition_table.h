@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "ai/zeroed_memory.h"
+
 namespace lattix {
 
 // Results of finished subtrees, so that a position reached again by another order of moves
@@ -27,7 +29,8 @@ namespace lattix {
 // for another position or another value.
 //
 // Fixed size, a power of two of buckets of four entries of 16 bytes, taken once at
-// construction (zero pages from the system, touched only as they are used). Nothing is ever
+// construction (zero pages from the system, touched only as they are used, in large pages
+// where the system has them). Nothing is ever
 // allocated afterwards. A new result displaces the entry of least worth in its bucket: one of
 // an earlier think first, then the one whose subtree took the fewest moves.
 class TranspositionTable {
@@ -94,10 +97,6 @@ class TranspositionTable {
     void clear();
 
   private:
-    struct Free {
-        void operator()(void* memory) const { std::free(memory); }
-    };
-
     static std::uint64_t load(const std::uint64_t& word) {
         return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
     }
@@ -108,8 +107,8 @@ class TranspositionTable {
         return words_ + 2 * kWays * (key & bucketMask_);
     }
 
-    std::unique_ptr<void, Free> memory_;
-    std::uint64_t* words_ = nullptr; // memory_ aligned to a cache line
+    ZeroedMemory memory_;
+    std::uint64_t* words_; // memory_ as the buckets' words
     std::size_t bucketMask_ = 0;
     std::uint8_t generation_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/transposition_table.h"
+#include "ai/zeroed_memory.h"
 
 namespace lattix {
 namespace {
@@ -85,6 +86,26 @@ TEST(SharedTable, SizeIsTheLargestPowerOfTwoOfBucketsThatFits) {
              {1, 1u << 20}, {3, 2u << 20}, {16, 16u << 20}, {100, 64u << 20}}) {
         const TranspositionTable table(mebibytes);
         EXPECT_EQ(table.byteCount(), bytes) << mebibytes << " MiB";
+    }
+}
+
+// Small blocks come from the heap, large ones are mapped and moved to a large-page boundary:
+// either way the block starts a cache line and every byte of it is zero and ours to write.
+TEST(ZeroedMemoryBlock, IsAlignedZeroedAndWritableToItsEnd) {
+    for (const std::size_t bytes : {std::size_t(64), std::size_t(100'000), std::size_t(2) << 20,
+                                    (std::size_t(5) << 20) + 64}) {
+        const ZeroedMemory memory(bytes);
+        const auto* first = static_cast<const unsigned char*>(memory.data());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 64, 0u) << bytes;
+        std::size_t nonzero = 0;
+        for (std::size_t k = 0; k < bytes; k += 4096)
+            nonzero += first[k] != 0;
+        nonzero += first[bytes - 1] != 0;
+        EXPECT_EQ(nonzero, 0u) << bytes;
+        auto* bytesOf = static_cast<unsigned char*>(memory.data());
+        bytesOf[0] = 1;
+        bytesOf[bytes - 1] = 1;
+        EXPECT_EQ(first[0] + first[bytes - 1], 2) << bytes;
     }
 }
 
