@@ -44,6 +44,47 @@ struct Reached {
     }
 };
 
+constexpr std::int32_t kNoValue = Searcher::kRootAlpha; // below every value there is
+
+std::int32_t clampToRoot(std::int64_t bound) {
+    return std::int32_t(std::clamp<std::int64_t>(bound, Searcher::kRootAlpha, Searcher::kRootBeta));
+}
+
+// The exact value of the searcher's position at depth, searched with windows around guess
+// (kNoValue: the whole window at once). The fail-hard search returns the value itself when it
+// lies inside the window and the bound it reached otherwise: at alpha the value is at most
+// alpha, at beta at least beta. So a result inside the window is the value, and so is a bound
+// once the bounds meet. The first window is guess ± 1, and each failure extends the window
+// on its side by four times its width. None when the stop cut a search short.
+std::optional<std::int32_t> exactValue(Searcher& searcher, std::int32_t depth, std::int32_t guess) {
+    std::int64_t low = Searcher::kRootAlpha; // the value is at least low and at most high
+    std::int64_t high = Searcher::kRootBeta;
+    std::int64_t alpha = guess == kNoValue ? low : std::int64_t(guess) - 1;
+    std::int64_t beta = guess == kNoValue ? high : std::int64_t(guess) + 1;
+    for (;;) {
+        const std::int32_t a = clampToRoot(std::max(alpha, low - 1));
+        const std::int32_t b = clampToRoot(std::min(beta, high + 1));
+        const std::int32_t result = searcher.search(depth, a, b);
+        // A search that the stop reached, even at its very end, is dropped whole.
+        if (searcher.budget().load() == 0)
+            return std::nullopt;
+        if (a < result && result < b)
+            return result;
+        const std::int64_t width = std::int64_t(b) - a;
+        if (result <= a) {
+            high = a;
+            beta = std::int64_t(a) + 1;
+            alpha = std::int64_t(a) - 4 * width;
+        } else {
+            low = b;
+            alpha = std::int64_t(b) - 1;
+            beta = std::int64_t(b) + 4 * width;
+        }
+        if (low >= high)
+            return std::int32_t(low);
+    }
+}
+
 // Stops the searcher once timeMs have passed, unless it is destroyed first. Destroyed, it
 // leaves the searcher idle, as think() does when its own timer retires: neither its stop nor
 // one made while the analysis ran holds back a later search.
@@ -87,8 +128,8 @@ std::int32_t MoveValues::bestCount() const {
     }));
 }
 
-// One search of the position after each move, at the reply's depth with the whole window:
-// without deepening first, which here only costs (the search orders its moves without the
+// One search of the position after each move, at the reply's depth, until its exact value is
+// known: without deepening first, which here only costs (the search orders its moves without the
 // table), and with one table for all the moves, so that what one move's search stores answers
 // the others'. A thread of its own stops the searcher when the time is up.
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs) {
@@ -102,6 +143,7 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
     MoveValues result;
     result.depth = depth;
     std::vector<Reached> reached; // the positions searched so far and their values
+    std::int32_t best = kNoValue; // the best value of a move searched so far
     const Deadline deadline(searcher, timeMs);
     for (const std::int32_t line : order) {
         MoveValue move{line, 0, false};
@@ -118,14 +160,14 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
             reply = searcher.evaluate();
             ++result.leafCount;
         } else if (timeMs > 0) {
+            // Most moves come near the best value found so far: the first window is about it.
+            const std::int32_t guess = best == kNoValue ? kNoValue : capture ? best : -best;
             searcher.leafCount = searcher.nodeCount = 0;
-            const std::int32_t value =
-                searcher.search(replyDepth, Searcher::kRootAlpha, Searcher::kRootBeta);
-            // A search that the stop reached, even at its very end, is dropped whole.
-            if (searcher.budget().load() != 0)
-                reply = value;
+            reply = exactValue(searcher, replyDepth, guess);
             result.leafCount += searcher.leafCount;
             result.nodeCount += searcher.nodeCount;
+            if (reply)
+                best = std::max(best, capture ? *reply : -*reply);
         }
         ++result.nodeCount; // the move itself, as the search counts it
         if (reply && same == reached.end()) {

@@ -30,9 +30,10 @@ struct MoveValues {
     std::int32_t bestCount() const;
 };
 
-// Every free line of the searcher's board, each searched on its own with the whole window,
-// so that each value is the exact value of the search to depth (≥ 1): after a capture the
-// same player goes on at depth, otherwise the reply is searched at depth − 1 and negated.
+// Every free line of the searcher's board, each searched on its own until its value is
+// certain, so that each value is the exact value of the search to depth (≥ 1), what a search
+// with the whole window returns: after a capture the same player goes on at depth, otherwise
+// the reply is searched at depth − 1 and negated.
 // The first move of the result is the plain search's choice at depth: the first of the best
 // in the search's order. Uses the searcher's board, aiPlayer and table as they are, with
 // search() on the calling thread alone; the board is played on and left as it was. All

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/move_values.h"
+#include "ai/ordering.h"
 #include "ai/searcher.h"
 #include "board/board.h"
 #include "tests/tools/random_positions.h"
@@ -99,6 +101,101 @@ INSTANTIATE_TEST_SUITE_P(Positions, MoveValuesOnRandomPositions,
                                            RandomCase{"FourDotsWithoutTable", 4, 4, false},
                                            RandomCase{"FiveDots", 5, 3, true},
                                            RandomCase{"SixDots", 6, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The value of one root move as the search with the whole window gives it: the position after
+// the move searched to the reply's depth by a searcher of its own, negated when the other
+// side replies.
+std::int32_t fullWindowValue(Board& board, std::int32_t aiPlayer, std::int32_t line,
+                             std::int32_t depth, bool useTable) {
+    const std::int32_t mover = board.current();
+    board.play(line);
+    const bool capture = board.current() == mover;
+    const std::int32_t replyDepth = capture ? depth : depth - 1;
+    Searcher searcher;
+    searcher.board = &board;
+    searcher.aiPlayer = aiPlayer;
+    searcher.useTable = useTable;
+    const std::int32_t reply =
+        replyDepth > 0 && board.freeCount() > 0
+            ? searcher.search(replyDepth, Searcher::kRootAlpha, Searcher::kRootBeta)
+            : searcher.evaluate();
+    board.undo();
+    return capture ? reply : -reply;
+}
+
+struct CrossCheckCase {
+    const char* name;
+    std::int32_t size;
+    std::int32_t deepest;
+    std::int32_t trials;
+    bool useTable;
+    std::int32_t threads;
+    friend void PrintTo(const CrossCheckCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MoveValuesAgainstTheFullWindow : public ::testing::TestWithParam<CrossCheckCase> {};
+
+// The values are searched with narrow windows about a guess and widened when the guess is
+// wrong: each must still be what the search with the whole window gives, and the moves must
+// come in the same order. The positions include moves better and worse than every move before
+// them in search order, so that the windows fail on both sides.
+TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
+    const CrossCheckCase& c = GetParam();
+    std::mt19937 rng(std::uint32_t(c.size * 7919 + c.deepest * 31 + c.threads));
+    const std::int32_t lines = 2 * c.size * (c.size - 1);
+    std::int32_t better = 0; // moves worth more than every move tried before them
+    std::int32_t worse = 0;  // and less
+    for (std::int32_t trial = 0; trial < c.trials; ++trial) {
+        const std::vector<std::int32_t> moves =
+            trial::randomMoves(c.size, std::int32_t(rng() % std::uint32_t(lines)), rng);
+        const std::int32_t depth = 1 + std::int32_t(rng() % std::uint32_t(c.deepest));
+        Board board(c.size);
+        for (const std::int32_t line : moves)
+            board.play(line);
+        Searcher searcher({c.threads, 16});
+        searcher.board = &board;
+        searcher.aiPlayer = board.current();
+        searcher.useTable = c.useTable;
+        const MoveValues values = valueEveryMove(searcher, depth, kLongTime);
+        ASSERT_TRUE(values.complete());
+        ASSERT_EQ(std::int32_t(values.moves.size()), board.freeCount());
+
+        std::vector<std::int32_t> order(std::size_t(board.freeCount()));
+        orderedMoves(board, order.data(), std::int32_t(order.size()));
+        std::vector<MoveValue> expected;
+        for (const std::int32_t line : order)
+            expected.push_back(
+                {line, fullWindowValue(board, searcher.aiPlayer, line, depth, c.useTable), true});
+        for (std::size_t k = 1; k < expected.size(); ++k) {
+            const auto before = expected.begin() + std::ptrdiff_t(k);
+            const auto most = std::max_element(expected.begin(), before,
+                                               [](auto& a, auto& b) { return a.value < b.value; });
+            better += expected[k].value > most->value;
+            worse += expected[k].value < most->value;
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const MoveValue& a, const MoveValue& b) { return a.value > b.value; });
+        const std::string where = "trial " + std::to_string(trial) + " depth " +
+                                  std::to_string(depth) + " after " + std::to_string(moves.size()) +
+                                  " moves";
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(values.moves[k].line, expected[k].line) << where << " place " << k;
+            EXPECT_EQ(values.moves[k].value, expected[k].value)
+                << where << " line " << expected[k].line;
+        }
+    }
+    EXPECT_GT(better, 0) << "no window failed high";
+    EXPECT_GT(worse, 0) << "no window failed low";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, MoveValuesAgainstTheFullWindow,
+                         ::testing::Values(CrossCheckCase{"ThreeDotsDeep", 3, 9, 30, true, 1},
+                                           CrossCheckCase{"FourDots", 4, 6, 30, true, 1},
+                                           CrossCheckCase{"FourDotsWithoutTable", 4, 5, 20, false,
+                                                          1},
+                                           CrossCheckCase{"FiveDots", 5, 4, 20, true, 1},
+                                           CrossCheckCase{"SixDots", 6, 3, 12, true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Equal values keep the order in which the search tries the moves: on the empty board of
