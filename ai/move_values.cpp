@@ -1,11 +1,16 @@
 #include "ai/move_values.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ai/elapsed.h"
 #include "ai/ordering.h"
@@ -30,18 +35,25 @@ class PlayedMove {
 
 // A position after a root move, by what its value depends on: the drawn lines up to the
 // board's rotations and reflections (the key the table uses too), the side to move and the
-// scores. A move that leads to the mirror image of a position searched before gets its value.
+// scores. A move that leads to the mirror image of a position reached before gets its value.
 struct Reached {
     std::uint64_t linesKey;
     std::int32_t mover;
     std::int32_t score0;
     std::int32_t score1;
-    std::int32_t reply = 0; // the searched value, from mover's side
 
-    bool operator==(const Reached& other) const {
-        return linesKey == other.linesKey && mover == other.mover && score0 == other.score0 &&
-               score1 == other.score1;
-    }
+    bool operator==(const Reached& other) const = default;
+};
+
+// One position after a root move, the first move in search order that reaches it.
+struct Position {
+    Reached reached;
+    std::int32_t line;
+    std::int32_t replyDepth;
+    std::optional<std::int32_t> reply; // its value, from the side to move there
+    // What its search counted; each written by the one thread that searches it.
+    std::int64_t leafCount = 0;
+    std::int64_t nodeCount = 0;
 };
 
 constexpr std::int32_t kNoValue = Searcher::kRootAlpha; // below every value there is
@@ -85,17 +97,145 @@ std::optional<std::int32_t> exactValue(Searcher& searcher, std::int32_t depth, s
     }
 }
 
-// Stops the searcher once timeMs have passed, unless it is destroyed first. Destroyed, it
-// leaves the searcher idle, as think() does when its own timer retires: neither its stop nor
-// one made while the analysis ran holds back a later search.
+// The searchers of one analysis, the caller's first, and what they share: the next position
+// to take, the best root value known so far, the first error. Any of them stops them all.
+class Crew {
+  public:
+    Crew(Searcher& main, std::vector<Position>& positions, std::vector<std::int32_t> searched,
+         std::int32_t rootMover)
+        : main_(main), positions_(positions), searched_(std::move(searched)),
+          rootMover_(rootMover) {}
+    // The main searcher's thread is the caller's, and done by now.
+    ~Crew() {
+        for (const std::unique_ptr<Helper>& helper : helpers_)
+            helper->searcher->stop();
+        join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    // Searchers of their own, with the main one's table and settings, for threads − 1 more
+    // threads, on copies of its board. A stop already made holds for them too.
+    void addHelpers(std::int32_t threads) {
+        const Board& board = *main_.board;
+        for (std::int32_t k = 1; k < threads; ++k) {
+            auto helper = std::make_unique<Helper>();
+            helper->board = std::make_unique<Board>(board.size(), board.playerCount());
+            for (const std::int32_t line : board.history())
+                helper->board->play(line);
+            helper->searcher = main_.sharingTable();
+            helper->searcher->board = helper->board.get();
+            helper->searcher->aiPlayer = main_.aiPlayer;
+            helper->searcher->useTable = main_.useTable;
+            helper->searcher->packedSearch = main_.packedSearch;
+            if (main_.budget().load() == 0)
+                helper->searcher->stop();
+            helpers_.push_back(std::move(helper));
+        }
+    }
+
+    // The helpers on threads of their own, the main searcher on the calling thread; returns
+    // once all are done. The first error of any is thrown here, after every thread is joined.
+    void run() {
+        for (const std::unique_ptr<Helper>& helper : helpers_)
+            helper->thread = std::thread(&Crew::work, this, std::ref(*helper->searcher));
+        work(main_);
+        join();
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+    // From any thread: every search unwinds at once.
+    void stopAll() {
+        main_.stop();
+        for (const std::unique_ptr<Helper>& helper : helpers_)
+            helper->searcher->stop();
+    }
+
+  private:
+    struct Helper {
+        std::unique_ptr<Board> board;
+        std::unique_ptr<Searcher> searcher;
+        std::thread thread; // last: it uses the others
+    };
+
+    void join() {
+        for (const std::unique_ptr<Helper>& helper : helpers_)
+            if (helper->thread.joinable())
+                helper->thread.join();
+    }
+
+    // Takes positions until none is left or the stop comes. The value of each is searched
+    // first with a window about the best root value found so far, which most moves come near.
+    void work(Searcher& searcher) {
+        try {
+            for (;;) {
+                const std::size_t k = next_.fetch_add(1);
+                if (k >= searched_.size() || stopped(searcher))
+                    return;
+                Position& position = positions_[std::size_t(searched_[k])];
+                const PlayedMove played(*searcher.board, position.line);
+                const bool capture = searcher.board->current() == rootMover_;
+                const std::int32_t best = best_.load();
+                const std::int32_t guess = best == kNoValue ? kNoValue : capture ? best : -best;
+                searcher.leafCount = searcher.nodeCount = 0;
+                std::optional<std::int32_t> reply =
+                    exactValue(searcher, position.replyDepth, guess);
+                position.leafCount = searcher.leafCount;
+                position.nodeCount = searcher.nodeCount;
+                if (!reply || stopped(searcher))
+                    continue;
+                position.reply = reply;
+                const std::int32_t value = capture ? *reply : -*reply;
+                std::int32_t known = best_.load();
+                while (value > known && !best_.compare_exchange_weak(known, value)) {
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(errorMutex_);
+            if (!error_)
+                error_ = std::current_exception();
+            stopAll();
+        }
+    }
+
+    // A stop of the main searcher, from the time limit or from outside, holds for all.
+    bool stopped(Searcher& searcher) {
+        return searcher.budget().load() == 0 || main_.budget().load() == 0;
+    }
+
+    Searcher& main_;
+    std::vector<Position>& positions_;
+    const std::vector<std::int32_t> searched_; // the positions that need a search, in order
+    const std::int32_t rootMover_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::int32_t> best_{kNoValue}; // the best root value known, kNoValue if none
+    std::mutex errorMutex_;
+    std::exception_ptr error_;
+    std::vector<std::unique_ptr<Helper>> helpers_;
+};
+
+// Stops the crew once timeMs have passed, or as soon as the main searcher is stopped from
+// outside, unless it is destroyed first. Destroyed, it leaves the main searcher idle, as
+// think() does when its own timer retires: neither its stop nor one made while the analysis
+// ran holds back a later search.
 class Deadline {
   public:
-    Deadline(Searcher& searcher, std::int32_t timeMs)
-        : searcher_(searcher), timer_([this, &searcher, timeMs] {
+    static constexpr std::chrono::milliseconds kLook{2}; // how often it looks for a stop
+
+    Deadline(Searcher& main, Crew& crew, std::int32_t timeMs)
+        : main_(main), timer_([this, &crew, timeMs] {
+              const Clock::time_point end =
+                  Clock::now() + std::chrono::milliseconds(std::max(timeMs, 0));
               std::unique_lock lock(mutex_);
-              if (!wake_.wait_for(lock, std::chrono::milliseconds(std::max(timeMs, 0)),
-                                  [this] { return done_; }))
-                  searcher.stop();
+              while (!done_) {
+                  const Clock::time_point now = Clock::now();
+                  if (now >= end || main_.budget().load() == 0) {
+                      crew.stopAll();
+                      return;
+                  }
+                  wake_.wait_until(lock, std::min(end, now + kLook));
+              }
           }) {}
     ~Deadline() {
         {
@@ -104,13 +244,13 @@ class Deadline {
         }
         wake_.notify_one();
         timer_.join();
-        searcher_.clearStop();
+        main_.clearStop();
     }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
 
   private:
-    Searcher& searcher_;
+    Searcher& main_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;
@@ -128,10 +268,11 @@ std::int32_t MoveValues::bestCount() const {
     }));
 }
 
-// One search of the position after each move, at the reply's depth, until its exact value is
-// known: without deepening first, which here only costs (the search orders its moves without the
-// table), and with one table for all the moves, so that what one move's search stores answers
-// the others'. A thread of its own stops the searcher when the time is up.
+// Every distinct position after a root move is searched once, at the reply's depth, without
+// deepening first, which here only costs (the search orders its moves without the table), and
+// with one table for all, so that what one move's search stores answers the others'. Leaves
+// are valued at once; the positions that need a search are shared out among the threads, each
+// taking the next one in search order.
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs) {
     const Clock::time_point start = Clock::now();
     Board& board = *searcher.board;
@@ -142,41 +283,52 @@ MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t t
 
     MoveValues result;
     result.depth = depth;
-    std::vector<Reached> reached; // the positions searched so far and their values
-    std::int32_t best = kNoValue; // the best value of a move searched so far
-    const Deadline deadline(searcher, timeMs);
+    std::vector<Position> positions;
+    std::vector<std::int32_t> searched; // positions that need a search
+    std::vector<std::size_t> reaching;  // for each move in order, the position it reaches
+    positions.reserve(order.size());
     for (const std::int32_t line : order) {
-        MoveValue move{line, 0, false};
         const PlayedMove played(board, line);
         const bool capture = board.current() == mover;
+        const Reached reached{board.linesKey(), board.current(), board.score(0), board.score(1)};
+        const auto same = std::find_if(positions.begin(), positions.end(),
+                                       [&](const Position& p) { return p.reached == reached; });
+        reaching.push_back(std::size_t(same - positions.begin()));
+        if (same != positions.end())
+            continue;
         const std::int32_t replyDepth = capture ? depth : depth - 1;
-        const Reached position{board.linesKey(), board.current(), board.score(0), board.score(1)};
-        const auto same = std::find(reached.begin(), reached.end(), position);
-        std::optional<std::int32_t> reply;
-        if (same != reached.end()) {
-            reply = same->reply;
-        } else if (replyDepth <= 0 || board.freeCount() == 0) {
+        Position& position =
+            positions.emplace_back(Position{reached, line, replyDepth, std::nullopt});
+        if (replyDepth <= 0 || board.freeCount() == 0) {
             // A leaf of the search: the board's value, with nothing to search.
-            reply = searcher.evaluate();
+            position.reply = searcher.evaluate();
             ++result.leafCount;
         } else if (timeMs > 0) {
-            // Most moves come near the best value found so far: the first window is about it.
-            const std::int32_t guess = best == kNoValue ? kNoValue : capture ? best : -best;
-            searcher.leafCount = searcher.nodeCount = 0;
-            reply = exactValue(searcher, replyDepth, guess);
-            result.leafCount += searcher.leafCount;
-            result.nodeCount += searcher.nodeCount;
-            if (reply)
-                best = std::max(best, capture ? *reply : -*reply);
+            searched.push_back(std::int32_t(positions.size() - 1));
         }
+    }
+    if (!searched.empty()) {
+        const std::int32_t threads =
+            std::min(searcher.threadCount(), std::int32_t(searched.size()));
+        Crew crew(searcher, positions, std::move(searched), mover);
+        crew.addHelpers(threads);
+        const Deadline deadline(searcher, crew, timeMs);
+        crew.run();
+    } else {
+        searcher.clearStop(); // idle afterwards, as with a search
+    }
+    for (const Position& position : positions) {
+        result.leafCount += position.leafCount;
+        result.nodeCount += position.nodeCount;
+    }
+
+    for (std::size_t k = 0; k < order.size(); ++k) {
         ++result.nodeCount; // the move itself, as the search counts it
-        if (reply && same == reached.end()) {
-            Reached searched = position;
-            searched.reply = *reply;
-            reached.push_back(searched);
-        }
-        if (reply) {
-            move.value = capture ? *reply : -*reply;
+        const Position& position = positions[reaching[k]];
+        MoveValue move{order[k], 0, false};
+        if (position.reply) {
+            const bool capture = position.reached.mover == mover;
+            move.value = capture ? *position.reply : -*position.reply;
             move.known = true;
         }
         result.moves.push_back(move);

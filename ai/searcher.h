@@ -137,6 +137,12 @@ class Searcher {
 
     std::int32_t threadCount() const;
     const TranspositionTable& table() const { return *table_; }
+    // A searcher without helpers that searches with this one's table, for another thread:
+    // what either stores answers the other. Its board, aiPlayer and options are the caller's to
+    // set; it must go before this one.
+    std::unique_ptr<Searcher> sharingTable() {
+        return std::unique_ptr<Searcher>(new Searcher(*table_));
+    }
 
   private:
     friend class SearchThreads;

@@ -1,5 +1,5 @@
-// The value of every move against the plain search, on the solve of the 4 × 4 opening: the
-// first player loses by 3 whichever of the 24 lines it draws.
+// The value of every move against the plain search: on the solve of the 4 × 4 opening (the
+// first player loses by 3 whichever of the 24 lines it draws), and in a middle of a game.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -38,6 +38,46 @@ void everyMoveSolved(benchmark::State& state) {
     }
 }
 
+// A middle of the game without symmetry, where every move's position is searched: the 6 × 6
+// board after A1-B1 and B2-C2, to depth 7, the plain search against the value of every move on
+// one thread and on four.
+void playTwoMoves(lattix::Board& board) {
+    board.play(board.lineFromText("A1-B1"));
+    board.play(board.lineFromText("B2-C2"));
+}
+void plainMiddle(benchmark::State& state) {
+    for (auto _ : state) {
+        lattix::Board board(6);
+        playTwoMoves(board);
+        lattix::Searcher searcher({1});
+        searcher.board = &board;
+        searcher.aiPlayer = board.current();
+        benchmark::DoNotOptimize(searcher.think(7, kLongTime));
+        state.counters["nodes"] = double(searcher.nodeCount);
+    }
+}
+
+void everyMoveMiddle(benchmark::State& state) {
+    for (auto _ : state) {
+        lattix::Board board(6);
+        playTwoMoves(board);
+        lattix::Searcher searcher({std::int32_t(state.range(0))});
+        searcher.board = &board;
+        searcher.aiPlayer = board.current();
+        const lattix::MoveValues values = lattix::valueEveryMove(searcher, 7, kLongTime);
+        if (!values.complete())
+            state.SkipWithError("a move was left without its value");
+        state.counters["nodes"] = double(values.nodeCount);
+    }
+}
+
+BENCHMARK(plainMiddle)->Name("moves/plain/6-after-2/depth:7")->Unit(benchmark::kMillisecond);
+BENCHMARK(everyMoveMiddle)
+    ->Name("moves/every-move/6-after-2/depth:7")
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(plainSolve)->Name("solve/plain/open-4/depth:25")->Unit(benchmark::kMillisecond);
 BENCHMARK(everyMoveSolved)->Name("solve/every-move/open-4/depth:24")->Unit(benchmark::kMillisecond);
 

@@ -242,8 +242,8 @@ to move and runs one search of at most DEPTH iterations.
   --threads N  search with N threads (default: every hardware thread); the others only
              fill the table, so the moves and values are those of one thread, and the
              leaves and nodes of the result line are the sums over all threads (those
-             of the iteration lines, the main thread's). --moves and --solve search
-             on one thread whatever N is.
+             of the iteration lines, the main thread's). --moves and --solve share
+             the moves out among the N threads: the same values whatever N is.
   --table-mib M  the table's size in MiB, 1 to 65536 (default 64), rounded down to a
              power of two
   --help     this text
@@ -258,8 +258,8 @@ An iteration cut short by the time limit prints nothing. Last, the line returned
 TEXT is "-" when B is not a line of the board. On a full board every iteration is a
 single leaf and the result is the search's earlier best move, 0, a drawn line.
 
---moves searches each free line on its own with the whole window, so each value is the
-exact value of the search to DEPTH for the side to move (100 a quad of lead, plus the
+--moves searches each free line on its own until its value is certain, so each value is
+the exact value of the search to DEPTH for the side to move (100 a quad of lead, plus the
 chains count), and prints one line a move, best first, equal values in the order the
 search tries them, then the totals:
   move=TEXT line=B value=V [pick]

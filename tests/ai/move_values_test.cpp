@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,18 +107,14 @@ INSTANTIATE_TEST_SUITE_P(Positions, MoveValuesOnRandomPositions,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The value of one root move as the search with the whole window gives it: the position after
-// the move searched to the reply's depth by a searcher of its own, negated when the other
-// side replies.
-std::int32_t fullWindowValue(Board& board, std::int32_t aiPlayer, std::int32_t line,
-                             std::int32_t depth, bool useTable) {
+// the move searched to the reply's depth by a searcher other than the analysis', negated when
+// the other side replies.
+std::int32_t fullWindowValue(Searcher& searcher, std::int32_t line, std::int32_t depth) {
+    Board& board = *searcher.board;
     const std::int32_t mover = board.current();
     board.play(line);
     const bool capture = board.current() == mover;
     const std::int32_t replyDepth = capture ? depth : depth - 1;
-    Searcher searcher;
-    searcher.board = &board;
-    searcher.aiPlayer = aiPlayer;
-    searcher.useTable = useTable;
     const std::int32_t reply =
         replyDepth > 0 && board.freeCount() > 0
             ? searcher.search(replyDepth, Searcher::kRootAlpha, Searcher::kRootBeta)
@@ -153,7 +152,7 @@ TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
         Board board(c.size);
         for (const std::int32_t line : moves)
             board.play(line);
-        Searcher searcher({c.threads, 16});
+        Searcher searcher({c.threads, 1});
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         searcher.useTable = c.useTable;
@@ -163,10 +162,13 @@ TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
 
         std::vector<std::int32_t> order(std::size_t(board.freeCount()));
         orderedMoves(board, order.data(), std::int32_t(order.size()));
+        Searcher fullWindow({1, 1});
+        fullWindow.board = &board;
+        fullWindow.aiPlayer = searcher.aiPlayer;
+        fullWindow.useTable = c.useTable;
         std::vector<MoveValue> expected;
         for (const std::int32_t line : order)
-            expected.push_back(
-                {line, fullWindowValue(board, searcher.aiPlayer, line, depth, c.useTable), true});
+            expected.push_back({line, fullWindowValue(fullWindow, line, depth), true});
         for (std::size_t k = 1; k < expected.size(); ++k) {
             const auto before = expected.begin() + std::ptrdiff_t(k);
             const auto most = std::max_element(expected.begin(), before,
@@ -189,14 +191,82 @@ TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
     EXPECT_GT(worse, 0) << "no window failed low";
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, MoveValuesAgainstTheFullWindow,
-                         ::testing::Values(CrossCheckCase{"ThreeDotsDeep", 3, 9, 30, true, 1},
-                                           CrossCheckCase{"FourDots", 4, 6, 30, true, 1},
-                                           CrossCheckCase{"FourDotsWithoutTable", 4, 5, 20, false,
-                                                          1},
-                                           CrossCheckCase{"FiveDots", 5, 4, 20, true, 1},
-                                           CrossCheckCase{"SixDots", 6, 3, 12, true, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Positions, MoveValuesAgainstTheFullWindow,
+    ::testing::Values(CrossCheckCase{"ThreeDotsDeep", 3, 9, 30, true, 1},
+                      CrossCheckCase{"FourDots", 4, 6, 30, true, 1},
+                      CrossCheckCase{"FourDotsWithoutTable", 4, 5, 20, false, 1},
+                      CrossCheckCase{"FiveDots", 5, 4, 20, true, 1},
+                      CrossCheckCase{"SixDots", 6, 3, 12, true, 1},
+                      CrossCheckCase{"ThreeDotsTwoThreads", 3, 9, 20, true, 2},
+                      CrossCheckCase{"FourDotsFourThreads", 4, 6, 20, true, 4},
+                      CrossCheckCase{"FourDotsWithoutTableTwoThreads", 4, 5, 12, false, 2},
+                      CrossCheckCase{"FiveDotsFourThreads", 5, 4, 12, true, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each move's line, value and whether it is known, in the result's order.
+std::vector<std::tuple<std::int32_t, std::int32_t, bool>> listed(const MoveValues& values) {
+    std::vector<std::tuple<std::int32_t, std::int32_t, bool>> list;
+    for (const MoveValue& move : values.moves)
+        list.emplace_back(move.line, move.value, move.known);
+    return list;
+}
+
+// However many threads share the moves out, each move gets the same value and the moves the
+// same order, ties included: the first move stays the plain search's choice.
+TEST(MoveValues, TheSameAtOneTwoAndFourThreads) {
+    for (const std::vector<std::string>& position :
+         {std::vector<std::string>{"A1-B1", "C3-C4", "B2-B3", "D1-E1"}, {"B1-C1", "C1-C2"}}) {
+        Board board(5);
+        for (const std::string& move : position)
+            board.play(board.lineFromText(move));
+        std::optional<std::vector<std::tuple<std::int32_t, std::int32_t, bool>>> single;
+        for (const std::int32_t threads : {1, 2, 4}) {
+            Searcher searcher({threads, 16});
+            searcher.board = &board;
+            searcher.aiPlayer = board.current();
+            const MoveValues values = valueEveryMove(searcher, 5, kLongTime);
+            ASSERT_TRUE(values.complete()) << threads << " threads";
+            EXPECT_EQ(board.historyCount(), std::int32_t(position.size()));
+            if (!single)
+                single = listed(values);
+            else
+                EXPECT_EQ(listed(values), *single) << threads << " threads";
+        }
+    }
+}
+
+// A stop from another thread ends the search of every thread, not only the caller's.
+TEST(MoveValues, AStopFromAnotherThreadEndsEveryThreadsSearch) {
+    Board board(6);
+    Searcher searcher({4, 16});
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        searcher.stop();
+    });
+    const MoveValues values = valueEveryMove(searcher, 60, kLongTime);
+    stopper.join();
+    EXPECT_FALSE(values.complete());
+    EXPECT_EQ(board.historyCount(), 0);
+}
+
+// A stop made before the analysis holds for the other threads as well: nothing that needs a
+// search is known, and the stop is spent.
+TEST(MoveValues, AStopMadeBeforeLeavesEverySearchedValueUnknownOnEveryThread) {
+    Board board(4);
+    Searcher searcher({4, 16});
+    searcher.board = &board;
+    searcher.aiPlayer = 0;
+    searcher.stop();
+    const MoveValues values = valueEveryMove(searcher, 3, kLongTime);
+    ASSERT_EQ(values.moves.size(), 24u);
+    for (const MoveValue& move : values.moves)
+        EXPECT_FALSE(move.known) << move.line;
+    EXPECT_EQ(searcher.budget().load(), Searcher::kIdle);
+    EXPECT_TRUE(valueEveryMove(searcher, 3, kLongTime).complete());
+}
 
 // Equal values keep the order in which the search tries the moves: on the empty board of
 // 2 × 2 dots every line is worth the same, and the order of the four is the board's own.
@@ -228,19 +298,22 @@ TEST(MoveValues, NoTimeLeavesEveryMoveThatNeedsASearchUnknown) {
     EXPECT_EQ(board.historyCount(), 0);
 }
 
-// A search far beyond the limit is stopped: the moves not finished by then are not known,
-// and the searcher is left idle, as think() leaves it once its own time limit has stopped it.
+// A search far beyond the limit is stopped, on every thread at once: the moves not finished
+// by then are not known, and the searcher is left idle, as think() leaves it once its own
+// time limit has stopped it.
 TEST(MoveValues, TheTimeLimitStopsASearchThatWouldRunForHours) {
-    Board board(6);
-    Searcher searcher;
-    searcher.board = &board;
-    searcher.aiPlayer = 0;
-    const MoveValues values = valueEveryMove(searcher, 60, 100);
-    ASSERT_EQ(values.moves.size(), 60u);
-    EXPECT_FALSE(values.complete());
-    EXPECT_EQ(values.bestCount(), 0);
-    EXPECT_EQ(searcher.budget().load(), Searcher::kIdle);
-    EXPECT_EQ(board.historyCount(), 0);
+    for (const std::int32_t threads : {1, 4}) {
+        Board board(6);
+        Searcher searcher({threads, 16});
+        searcher.board = &board;
+        searcher.aiPlayer = 0;
+        const MoveValues values = valueEveryMove(searcher, 60, 100);
+        ASSERT_EQ(values.moves.size(), 60u);
+        EXPECT_FALSE(values.complete()) << threads << " threads";
+        EXPECT_EQ(values.bestCount(), 0);
+        EXPECT_EQ(searcher.budget().load(), Searcher::kIdle);
+        EXPECT_EQ(board.historyCount(), 0);
+    }
 }
 
 // The time limit's stop ends with the analysis: a think() after it searches as usual.
