@@ -40,7 +40,8 @@ inline constexpr std::int32_t kCategory[4][4] = {
 // The entries live in the caller's array: each packs a line's category above its index.
 // From the second line on, each is handed out from its final place in the array; the first
 // is found before any entry moves, so the array holds it at place 0 only once the second
-// has been handed out.
+// has been handed out. From then on the places before the next line are not read again: the
+// caller may keep lines of its own there.
 class MoveOrder {
   public:
     static constexpr int kIndexBits = 11; // line indices stay below 2048: 1,300 at most
@@ -90,7 +91,8 @@ class MoveOrder {
     }
 
     // The next line in search order, packed with its category; call at most count times.
-    std::int32_t next() {
+    // Always inlined into the search's move loops: the call would cost more than most nodes.
+    [[gnu::always_inline]] std::int32_t next() {
         if (phase_ == Phase::FirstPending) {
             phase_ = Phase::FirstGiven;
             return entries_[first_];

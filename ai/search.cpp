@@ -25,6 +25,11 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
     return depth >= 2 || openQuads > 0;
 }
 
+// With helper threads, every thread marks the positions it is inside from this remaining depth
+// up, and a helper puts off a move into one of them. Lower down the subtrees are too small to
+// be worth the marking.
+constexpr std::int32_t kSpreadDepth = 4;
+
 // Captures come first in the search order: categories 0 and 1 close quads, the rest none.
 bool isCapture(std::int32_t entry) {
     return MoveOrder::category(entry) < 2;
@@ -173,7 +178,7 @@ void Searcher::store(std::uint64_t key, std::int32_t depth, std::int32_t lead, s
 
 // The fail-hard search with the extra move after a capture. With kTable it consults and fills
 // the table; without, it makes exactly the moves, leaves and counts of the plain rules.
-template <bool kTable>
+template <bool kTable, bool kSpread>
 std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     Board& position = *board;
 
@@ -207,19 +212,33 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
 
     // Step 4. The moves in order, until one reaches beta: fail-hard, a cut-off returns beta
     // itself. At depth 1 below the root the quiet moves after the captures are a tail of
-    // leaves, taken as one.
+    // leaves, taken as one. A helper thread puts off the moves into positions that another
+    // thread is inside, all but the first, which sets the window: in any order of its moves a
+    // node returns its value clamped into its window, the result its moves in order give.
     const std::int32_t alphaIn = alpha;
     const std::int64_t nodesBefore = nodeCount;
     std::int32_t settled = 1; // an inner node needs depth 1 at least
     std::int32_t result = alpha;
+    const bool marked = tabled && busy_ != nullptr && depth >= kSpreadDepth;
+    if (marked)
+        busy_->enter(key);   // an error that passes leaves the mark: a hint, never a result
+    std::int32_t putOff = 0; // kept in the slots of the moves that the order has handed out
+    bool cut = false;
     for (std::int32_t k = 0; k < node.count; ++k) {
         const std::int32_t entry = order.next();
+        if constexpr (kSpread) {
+            if (marked && k > 0 && othersInside(node, entry)) {
+                moveStack[std::size_t(node.base + putOff++)] = entry;
+                continue;
+            }
+        }
         const bool tail = depth == 1 && node.base != 0 && node.count > 1 && !isCapture(entry) &&
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
         if (!tail)
-            lastValue = tryMove<kTable>(node, entry, alpha, beta, settled);
+            lastValue = tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
         if (lastValue >= beta) {
             result = beta;
+            cut = true;
             break;
         }
         if (lastValue > alpha) {
@@ -230,6 +249,10 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         if (tail)
             break;
     }
+    if (kSpread && putOff > 0 && !cut)
+        result = searchPutOff<kTable>(node, putOff, alpha, beta, settled);
+    if (marked)
+        busy_->leave(key);
     moveTop = node.base;
 
     // Step 5. The result for the table. Nothing is stored once the stop has come: the subtree
@@ -243,7 +266,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
 }
 
 // One move of a node, counted as tried: its value for the node's mover.
-template <bool kTable>
+template <bool kTable, bool kSpread>
 inline std::int32_t Searcher::tryMove(const Node& node, std::int32_t entry, std::int32_t alpha,
                                       std::int32_t beta, std::int32_t& settled) {
     ++nodeCount;
@@ -252,7 +275,7 @@ inline std::int32_t Searcher::tryMove(const Node& node, std::int32_t entry, std:
     // The reply is a leaf on the full board, or at depth 0 after a move that keeps no turn.
     if (node.count == 1 || (node.depth == 1 && !capture))
         return leafReply<kTable>(node, move, settled);
-    return searchReply<kTable>(node, move, capture, alpha, beta, settled);
+    return searchReply<kTable, kSpread>(node, move, capture, alpha, beta, settled);
 }
 
 // A reply that is a leaf: the value of the board after the move, worked out without making it.
@@ -271,7 +294,7 @@ inline std::int32_t Searcher::leafReply(const Node& node, std::int32_t move,
 
 // A reply searched, or answered by the table without being played. A capture keeps the move:
 // the same player goes on at the same depth and window, and the value is not negated.
-template <bool kTable>
+template <bool kTable, bool kSpread>
 inline std::int32_t Searcher::searchReply(const Node& node, std::int32_t move, bool capture,
                                           std::int32_t alpha, std::int32_t beta,
                                           std::int32_t& settled) {
@@ -282,7 +305,7 @@ inline std::int32_t Searcher::searchReply(const Node& node, std::int32_t move, b
     if (!(kTable && answerReply(node, move, replyDepth, replyAlpha, replyBeta, reply))) {
         const PlayedMove<kTable> played(*board, move);
         try {
-            reply = searchNode<kTable>(replyDepth, replyAlpha, replyBeta);
+            reply = searchNode<kTable, kSpread>(replyDepth, replyAlpha, replyBeta);
         } catch (...) {
             moveTop = node.base; // an error passing through leaves the stack as it found it
             throw;
@@ -311,6 +334,28 @@ Searcher::answerReply(const Node& node, std::int32_t move, std::int32_t replyDep
     return answer(key, replyDepth, replyLead, replyAlpha, replyBeta, reply);
 }
 
+// The moves that a helper put off, now searched in the order they came, below the root:
+// the node's result.
+template <bool kTable>
+std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::int32_t alpha,
+                                    std::int32_t beta, std::int32_t& settled) {
+    for (std::int32_t j = 0; j < count; ++j) {
+        lastValue = tryMove<kTable, true>(node, moveStack[std::size_t(node.base + j)], alpha, beta,
+                                          settled);
+        if (lastValue >= beta)
+            return beta;
+        alpha = std::max(alpha, lastValue);
+    }
+    return alpha;
+}
+
+// Whether another thread is inside the position after the move.
+bool Searcher::othersInside(const Node& node, std::int32_t entry) const {
+    const std::int32_t move = MoveOrder::line(entry);
+    const std::int32_t replyMover = isCapture(entry) ? node.mover : 1 - node.mover;
+    return busy_->searched(tableKey(board->linesKeyWith(move), board->size(), replyMover));
+}
+
 // At depth 1 every capture comes first in the order, so the moves from the first quiet one on
 // are all leaves, worth at most rules::quietLeafBound(). Once alpha is there they cannot
 // change the result and are only counted. Otherwise, with the table, only the best of them
@@ -336,5 +381,6 @@ inline bool Searcher::quietTail(const Node& node, std::int32_t left, std::int32_
 
 template std::int32_t Searcher::searchNode<true>(std::int32_t, std::int32_t, std::int32_t);
 template std::int32_t Searcher::searchNode<false>(std::int32_t, std::int32_t, std::int32_t);
+template std::int32_t Searcher::searchNode<true, true>(std::int32_t, std::int32_t, std::int32_t);
 
 } // namespace lattix

@@ -16,6 +16,7 @@ Searcher::Searcher(const SearchSettings& settings)
     if (settings.threads > 1) {
         helpers_ = std::make_unique<SearchThreads>(*table_, settings.threads - 1);
         rootAlpha_ = &helpers_->rootAlpha;
+        busy_ = &helpers_->busyPositions;
     }
 }
 
@@ -50,8 +51,8 @@ std::int32_t Searcher::searchRootMove(std::int32_t line, std::int32_t depth, std
     position.playFree<true>(line);
     std::int32_t v = 0;
     try {
-        v = position.current() == mover ? searchNode<true>(depth, alpha, beta)
-                                        : -searchNode<true>(depth - 1, -beta, -alpha);
+        v = position.current() == mover ? searchNode<true, true>(depth, alpha, beta)
+                                        : -searchNode<true, true>(depth - 1, -beta, -alpha);
     } catch (...) {
         position.undoLast<true>();
         moveTop = 0;
@@ -91,6 +92,7 @@ SearchThreads::SearchThreads(TranspositionTable& table, std::int32_t helperCount
         helper->number = k;
         helper->searcher.reset(new Searcher(table));
         helper->searcher->budget().store(0);
+        helper->searcher->busy_ = &busyPositions;
         helpers_.push_back(std::move(helper));
     }
     try {

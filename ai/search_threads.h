@@ -22,8 +22,12 @@ namespace lattix {
 // each with the window that the main thread's root has at that moment: what it stores there
 // is an exact value or a bound that the main thread's own search of the move can use. When
 // none are left it searches the whole root with its moves rotated by its number, so that the
-// helpers work in different subtrees. When the main thread completes a depth, helpers still
-// at it leave it for the next.
+// helpers work in different subtrees. Below the root every thread marks the positions it is
+// inside (BusyPositions), and a helper puts off a move into a marked position until the
+// node's other moves are done: the helpers spread out over the siblings of the main thread's
+// path, which the main thread comes to next, instead of searching beside it. The main
+// thread keeps its order, so it searches exactly as it would alone, with more answers in the
+// table. When the main thread completes a depth, helpers still at it leave it for the next.
 //
 // The threads are started once, with the searcher, and wait between thinks. The helpers'
 // budgets are their stop: the main thread clears them when it is done or stopped, and sets
@@ -77,6 +81,8 @@ class SearchThreads {
     std::atomic<std::int32_t> nextRootMove{1};
     std::atomic<std::int32_t> splitDepth{0};
     std::atomic<std::int32_t> rootAlpha{Searcher::kRootAlpha};
+    // The positions that the threads are inside, for the helpers to spread over the tree.
+    BusyPositions busyPositions;
 };
 
 } // namespace lattix

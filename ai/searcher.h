@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai/busy_positions.h"
 #include "ai/packed_position.h"
 #include "ai/transposition_table.h"
 #include "board/board.h"
@@ -185,14 +186,15 @@ class Searcher {
         std::int32_t base;  // where its moves begin in moveStack; 0 at the root
     };
 
-    template <bool kTable>
+    // kSpread: a helper's search, which puts off the moves into positions other threads are in.
+    template <bool kTable, bool kSpread = false>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
-    template <bool kTable>
+    template <bool kTable, bool kSpread>
     std::int32_t tryMove(const Node& node, std::int32_t entry, std::int32_t alpha,
                          std::int32_t beta, std::int32_t& settled);
     template <bool kTable>
     std::int32_t leafReply(const Node& node, std::int32_t move, std::int32_t& settled);
-    template <bool kTable>
+    template <bool kTable, bool kSpread>
     std::int32_t searchReply(const Node& node, std::int32_t move, bool capture, std::int32_t alpha,
                              std::int32_t beta, std::int32_t& settled);
     template <bool kTable>
@@ -214,6 +216,10 @@ class Searcher {
                                 std::int32_t alpha, std::int32_t beta);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
+    bool othersInside(const Node& node, std::int32_t entry) const;
+    template <bool kTable>
+    std::int32_t searchPutOff(const Node& node, std::int32_t count, std::int32_t alpha,
+                              std::int32_t beta, std::int32_t& settled);
     bool answerReply(const Node& node, std::int32_t move, std::int32_t replyDepth,
                      std::int32_t replyAlpha, std::int32_t replyBeta, std::int32_t& reply);
 
@@ -244,6 +250,9 @@ class Searcher {
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
     // Where the root's alpha is published for the helpers, in the main searcher with helpers.
     std::atomic<std::int32_t>* rootAlpha_ = nullptr;
+    // The positions that the threads of a searcher with helpers are inside; null without
+    // helpers.
+    BusyPositions* busy_ = nullptr;
     // The stores of this searcher's search that changed the table.
     std::uint64_t tableChanges_ = 0;
     // Set by every searchNode() and searchPacked() for its caller: the settled depth of its

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "ai/busy_positions.h"
 #include "ai/transposition_table.h"
 #include "ai/zeroed_memory.h"
 
@@ -107,6 +109,30 @@ TEST(ZeroedMemoryBlock, IsAlignedZeroedAndWritableToItsEnd) {
         bytesOf[bytes - 1] = 1;
         EXPECT_EQ(first[0] + first[bytes - 1], 2) << bytes;
     }
+}
+
+// A mark is a hint kept in one slot per key: a key that shares the slot takes it over, and
+// only the key that holds the slot clears it on leaving.
+TEST(BusyPositionsMarks, AKeyIsSearchedFromEnterToLeaveUnlessItsSlotIsTakenOver) {
+    const auto positions = std::make_unique<BusyPositions>();
+    const std::uint64_t key = 0x1234'5678'9ABC'DEF0u;
+    const std::uint64_t sharesItsSlot = key + BusyPositions::kSlots;
+    const std::uint64_t elsewhere = key + 1;
+    EXPECT_FALSE(positions->searched(key));
+    positions->enter(key);
+    positions->enter(elsewhere);
+    EXPECT_TRUE(positions->searched(key));
+    EXPECT_FALSE(positions->searched(sharesItsSlot));
+    positions->leave(sharesItsSlot); // not its slot's holder: nothing changes
+    EXPECT_TRUE(positions->searched(key));
+    positions->enter(sharesItsSlot);
+    EXPECT_FALSE(positions->searched(key));
+    EXPECT_TRUE(positions->searched(sharesItsSlot));
+    positions->leave(key); // taken over meanwhile: the new holder stays
+    EXPECT_TRUE(positions->searched(sharesItsSlot));
+    positions->leave(sharesItsSlot);
+    EXPECT_FALSE(positions->searched(sharesItsSlot));
+    EXPECT_TRUE(positions->searched(elsewhere));
 }
 
 } // namespace
