@@ -12,23 +12,16 @@
 
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "tests/tools/random_positions.h"
+#include "tests/tools/search_iterations.h"
 #include "tools/bench_positions.h"
 #include "tools/reference/reference_engine.h"
 
 namespace lattix {
 namespace {
 
-struct Result {
-    std::int32_t bestMove;
-    std::int32_t value;
-    std::int32_t lastValue;
-    bool operator==(const Result&) const = default;
-};
-
-void PrintTo(const Result& r, std::ostream* os) {
-    *os << "best=" << r.bestMove << " value=" << r.value << " last=" << r.lastValue;
-}
+using Result = trial::IterationResult;
 
 struct Position {
     std::int32_t size;
@@ -38,8 +31,7 @@ struct Position {
 
 std::vector<Result> reference(const Position& position) {
     reference::Board board(position.size);
-    for (std::int32_t line : position.moves)
-        board.play(line);
+    trial::playLines(board, position.moves);
     reference::Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
@@ -53,18 +45,12 @@ std::vector<Result> reference(const Position& position) {
 // The iterations that think() reports, on a searcher that may have searched other positions.
 std::vector<Result> thought(Searcher& searcher, const Position& position) {
     Board board(position.size);
-    for (std::int32_t line : position.moves)
-        board.play(line);
-    searcher.board = &board;
-    searcher.aiPlayer = board.current();
-    std::vector<Result> results;
-    const std::int32_t result = searcher.think(position.depth, 3'600'000, [&](const Iteration& it) {
-        results.push_back({it.bestMove, it.value, it.lastValue});
-    });
-    EXPECT_EQ(result, results.empty() ? 0 : results.back().bestMove);
+    trial::playLines(board, position.moves);
+    const trial::Thought thought = trial::thinkOn(searcher, board, position.depth, 3'600'000);
+    EXPECT_EQ(thought.move, thought.iterations.empty() ? 0 : thought.iterations.back().bestMove);
     EXPECT_EQ(searcher.moveTop, 0);
     EXPECT_EQ(board.historyCount(), std::int32_t(position.moves.size()));
-    return results;
+    return thought.iterations;
 }
 
 std::vector<std::int32_t> threadCounts() {
@@ -78,7 +64,7 @@ std::vector<std::int32_t> threadCounts() {
 // without the table, which the reference is, would take too long.
 std::vector<Position> randomPositions(std::int32_t size, int count) {
     std::mt19937 rng(std::uint32_t(size * 15485863));
-    const std::int32_t lineCount = 2 * size * size - 2 * size;
+    const std::int32_t lineCount = geometry::lineCount(size);
     std::vector<Position> positions;
     for (int k = 0; k < count; ++k) {
         Position position{size, trial::randomMoves(size, std::int32_t(rng() % lineCount), rng),
@@ -145,7 +131,7 @@ TEST(ParallelSearch, StopEndsEveryThreadAndTheNextThinkStartsAfresh) {
     searcher.aiPlayer = 0;
     std::vector<Result> before;
     const std::int32_t result = searcher.think(40, 3'600'000, [&](const Iteration& it) {
-        before.push_back({it.bestMove, it.value, it.lastValue});
+        before.push_back(trial::resultOf(it));
         if (it.depth == 4)
             searcher.stop();
     });

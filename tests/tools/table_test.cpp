@@ -9,22 +9,15 @@
 
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "tests/tools/random_positions.h"
+#include "tests/tools/search_iterations.h"
 #include "tools/bench_positions.h"
 
 namespace lattix {
 namespace {
 
-struct Result {
-    std::int32_t bestMove;
-    std::int32_t value;
-    std::int32_t lastValue;
-    bool operator==(const Result&) const = default;
-};
-
-void PrintTo(const Result& r, std::ostream* os) {
-    *os << "best=" << r.bestMove << " value=" << r.value << " last=" << r.lastValue;
-}
+using Result = trial::IterationResult;
 
 struct Deepening {
     std::vector<Result> iterations;
@@ -65,12 +58,11 @@ class TableKeepsResults : public ::testing::TestWithParam<Sizes> {};
 TEST_P(TableKeepsResults, EveryIterationOfRandomPositions) {
     const auto [size, maxDepth, positions] = GetParam();
     std::mt19937 rng(std::uint32_t(size * 104729));
-    const std::int32_t lineCount = 2 * size * size - 2 * size;
+    const std::int32_t lineCount = geometry::lineCount(size);
     Searcher searcher;
     for (int trial = 0; trial < positions; ++trial) {
         Board board(size);
-        for (std::int32_t line : trial::randomMoves(size, std::int32_t(rng() % lineCount), rng))
-            board.play(line);
+        trial::playLines(board, trial::randomMoves(size, std::int32_t(rng() % lineCount), rng));
         const std::int32_t depth = 1 + std::int32_t(rng() % maxDepth);
         const std::int32_t aiPlayer = rng() % 4 == 0 ? 1 - board.current() : board.current();
         const Deepening expected = withoutTable(board, aiPlayer, depth);
@@ -92,9 +84,8 @@ TEST(TableKeepsResults, AcrossBoardSizes) {
     for (int trial = 0; trial < 60; ++trial) {
         const std::int32_t size = 2 + std::int32_t(rng() % 5);
         Board board(size);
-        const std::int32_t lineCount = 2 * size * size - 2 * size;
-        for (std::int32_t line : trial::randomMoves(size, std::int32_t(rng() % lineCount), rng))
-            board.play(line);
+        const std::int32_t lineCount = geometry::lineCount(size);
+        trial::playLines(board, trial::randomMoves(size, std::int32_t(rng() % lineCount), rng));
         const std::int32_t depth = 1 + std::int32_t(rng() % 5);
         ASSERT_EQ(deepen(searcher, board, board.current(), depth).iterations,
                   withoutTable(board, board.current(), depth).iterations)
@@ -109,8 +100,7 @@ TEST(TableKeepsResults, AfterInterruptedSearches) {
     Searcher searcher;
     for (int trial = 0; trial < 12; ++trial) {
         Board board(5);
-        for (std::int32_t line : trial::randomMoves(5, std::int32_t(rng() % 20), rng))
-            board.play(line);
+        trial::playLines(board, trial::randomMoves(5, std::int32_t(rng() % 20), rng));
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         searcher.think(40, 1 + trial % 4);
@@ -130,22 +120,16 @@ TEST(TableKeepsResults, ThroughThinkWithTheSameReportsAsWithout) {
     for (const bench::Position& position : bench::analysePositions()) {
         if (position.size > 8)
             continue;
-        std::vector<Result> reports[2];
-        std::int32_t results[2] = {0, 0};
+        trial::Thought thoughts[2];
         for (int table = 0; table < 2; ++table) {
             Board board(position.size);
-            for (std::int32_t line : position.moves)
-                board.play(line);
+            trial::playLines(board, position.moves);
             Searcher searcher;
-            searcher.board = &board;
-            searcher.aiPlayer = board.current();
             searcher.useTable = table == 1;
-            results[table] = searcher.think(position.depth, 600'000, [&](const Iteration& it) {
-                reports[table].push_back({it.bestMove, it.value, it.lastValue});
-            });
+            thoughts[table] = trial::thinkOn(searcher, board, position.depth, 600'000);
         }
-        EXPECT_EQ(reports[1], reports[0]) << position.name;
-        EXPECT_EQ(results[1], results[0]) << position.name;
+        EXPECT_EQ(thoughts[1].iterations, thoughts[0].iterations) << position.name;
+        EXPECT_EQ(thoughts[1].move, thoughts[0].move) << position.name;
     }
 }
 
