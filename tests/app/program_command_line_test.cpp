@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/program_run.h"
+#include "tests/support/child_process.h"
 
 namespace lattix {
 namespace {

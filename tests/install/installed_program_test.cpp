@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/ui/program_under_x.h"
+#include "tests/support/program_under_x.h"
 
 namespace lattix {
 namespace {

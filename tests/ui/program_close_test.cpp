@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "tests/ui/program_under_x.h"
+#include "tests/support/program_under_x.h"
 
 namespace lattix {
 namespace {

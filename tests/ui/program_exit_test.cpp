@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "tests/ui/program_under_x.h"
+#include "tests/support/program_under_x.h"
 
 namespace lattix {
 namespace {

@@ -1,7 +1,7 @@
 // The real program under X, started with Qt's own options: they still reach Qt.
 #include <gtest/gtest.h>
 
-#include "tests/ui/program_under_x.h"
+#include "tests/support/program_under_x.h"
 
 namespace lattix {
 namespace {

@@ -2,7 +2,7 @@
 // the board is drawn at twice its size.
 #include <gtest/gtest.h>
 
-#include "tests/ui/program_under_x.h"
+#include "tests/support/program_under_x.h"
 
 namespace lattix {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "tests/ui/program_under_x.h"
+#include "tests/support/program_under_x.h"
 
 namespace lattix {
 namespace {

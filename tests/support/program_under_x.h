@@ -1,18 +1,15 @@
-// Running the real program in its own X server: a child process that a test cannot leave
-// behind, and a fixture that starts Xvfb, finds the program's window and sends it the input
-// and the close request that a user and a window manager would.
+// Running the real program in its own X server: a fixture that starts Xvfb, finds the
+// program's window and sends it the input and the close request that a user and a window
+// manager would.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,69 +20,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace lattix {
-
-using Clock = std::chrono::steady_clock;
-
-// A child process that is killed if the test leaves it running.
-class ChildProcess {
-  public:
-    // Inherits every descriptor that is not closed on exec, and this process's environment
-    // with the variables of extraEnv set anew.
-    ChildProcess(const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& extraEnv) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](auto& extra) {
-                return entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
-            });
-            if (!replaced)
-                env.push_back(entry);
-        }
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess() {
-        if (pid_ > 0 && !exitStatus_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid_ > 0; }
-
-    // The exit status once the process has ended within the bound; nothing otherwise. Looks
-    // every millisecond, so that the moment of the exit is known to about that.
-    std::optional<int> waitForExit(Clock::duration bound) {
-        const auto deadline = Clock::now() + bound;
-        while (!exitStatus_ && Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                exitStatus_ = status;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return exitStatus_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::optional<int> exitStatus_;
-};
 
 struct XcbConnection {
     explicit XcbConnection(const std::string& display)
@@ -115,7 +52,7 @@ class XServerTest : public testing::Test {
         server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{LATTIX_XVFB, "-displayfd", std::to_string(fds[1]), "-screen",
                                      "0", screen, "-nolisten", "tcp"},
-            std::vector<std::string>{});
+            environmentWith({}, {}));
         close(fds[1]);
         ASSERT_TRUE(server_->started());
         display_ = ':';
@@ -140,7 +77,7 @@ class XServerTest : public testing::Test {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         env.push_back("LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS);
-        return std::make_unique<ChildProcess>(argv, env);
+        return std::make_unique<ChildProcess>(argv, environmentWith({}, env));
     }
 
     static std::string readLine(int fd) {
