@@ -8,7 +8,9 @@
 
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "tests/tools/random_positions.h"
+#include "tests/tools/search_iterations.h"
 #include "tools/bench_positions.h"
 #include "tools/reference/reference_engine.h"
 
@@ -32,8 +34,7 @@ void PrintTo(const Report& r, std::ostream* os) {
 std::vector<Report> shipped(std::int32_t size, const std::vector<std::int32_t>& moves,
                             std::int32_t depth) {
     Board board(size);
-    for (std::int32_t line : moves)
-        board.play(line);
+    trial::playLines(board, moves);
     Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
@@ -52,8 +53,7 @@ std::vector<Report> shipped(std::int32_t size, const std::vector<std::int32_t>& 
 std::vector<Report> reference(std::int32_t size, const std::vector<std::int32_t>& moves,
                               std::int32_t depth) {
     reference::Board board(size);
-    for (std::int32_t line : moves)
-        board.play(line);
+    trial::playLines(board, moves);
     reference::Searcher searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
@@ -75,7 +75,7 @@ class EngineCrossCheck : public testing::TestWithParam<Sizes> {};
 TEST_P(EngineCrossCheck, EveryIterationMatchesTheReference) {
     const auto [size, maxDepth, positions] = GetParam();
     std::mt19937 rng(std::uint32_t(size * 7919));
-    const std::int32_t lineCount = 2 * size * size - 2 * size;
+    const std::int32_t lineCount = geometry::lineCount(size);
     for (int trial = 0; trial < positions; ++trial) {
         const std::int32_t played = std::int32_t(rng() % (lineCount + 1));
         const std::vector<std::int32_t> moves = trial::randomMoves(size, played, rng);

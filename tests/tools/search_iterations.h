@@ -1,5 +1,6 @@
-// What the parallel-search and table tests compare: the completed iterations of a search, in
-// the part that every way of searching must agree on, on positions given by their drawn lines.
+// What the search tests share (the engine cross-check, the parallel search, the table): a
+// position played from its drawn lines on either engine's board, and the part of a completed
+// iteration that every way of searching must agree on.
 #pragma once
 
 #include <cstdint>
