@@ -173,6 +173,7 @@ void SearchThreads::completed(std::int32_t depth) {
     nextRootMove = 1;
     splitDepth = depth + 1;
     rootAlpha = Searcher::kRootAlpha;
+    wake_.notify_all(); // helpers waiting for this depth to be done
     for (const std::unique_ptr<Helper>& helper : helpers_) {
         std::atomic<std::int32_t>& budget = helper->searcher->budget();
         const std::int32_t searching = budget.load();
@@ -184,6 +185,7 @@ void SearchThreads::completed(std::int32_t depth) {
 void SearchThreads::finish(std::int64_t& leaves, std::int64_t& nodes) {
     std::unique_lock lock(mutex_);
     stopHelpers();
+    wake_.notify_all(); // helpers waiting for the main thread's next depth
     idle_.wait(lock, [&] { return busy_ == 0; });
     for (const std::unique_ptr<Helper>& helper : helpers_) {
         leaves += helper->searcher->leafCount;
@@ -202,11 +204,19 @@ void SearchThreads::run(Helper& helper) {
             return;
         helper.task = task_;
         ++busy_;
-        std::int32_t depth = 0;
+        std::int32_t searched = 0; // the depth this helper searched last
         while (running_) {
-            depth = std::max(depth + 1, completedDepth_ + 1);
+            const std::int32_t depth = completedDepth_ + 1;
             if (depth > maxDepth_)
                 break;
+            if (depth == searched) {
+                // Never ahead of the main thread: a deeper search would displace the entries
+                // of the same positions that the main thread's depth needs, since an entry
+                // that is not complete answers its own depth only.
+                wake_.wait(lock, [&] { return !running_ || completedDepth_ + 1 != searched; });
+                continue;
+            }
+            searched = depth;
             searcher.budget().store(depth);
             lock.unlock();
             try {

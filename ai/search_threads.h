@@ -27,7 +27,8 @@ namespace lattix {
 // node's other moves are done: the helpers spread out over the siblings of the main thread's
 // path, which the main thread comes to next, instead of searching beside it. The main
 // thread keeps its order, so it searches exactly as it would alone, with more answers in the
-// table. When the main thread completes a depth, helpers still at it leave it for the next.
+// table. When the main thread completes a depth, helpers still at it leave it for the next;
+// a helper done with a depth before the main thread waits for the next one.
 //
 // The threads are started once, with the searcher, and wait between thinks. The helpers'
 // budgets are their stop: the main thread clears them when it is done or stopped, and sets
@@ -65,7 +66,7 @@ class SearchThreads {
     void shutDown();
 
     std::mutex mutex_;
-    std::condition_variable wake_; // a new task or the end
+    std::condition_variable wake_; // a new task, a depth completed, a stop or the end
     std::condition_variable idle_; // a helper has gone back to waiting
     std::uint64_t task_ = 0;       // counts start()
     bool running_ = false;         // between start() and finish()
