@@ -100,8 +100,8 @@ std::vector<Line> linesWithKeys(const std::vector<std::int32_t>& keys) {
 
 // The reference quicksort's result, as the 1-based positions of the lines.
 std::vector<std::int32_t> sortedPositions(std::vector<Line>& lines) {
-    std::vector<Line*> array;
-    for (Line& line : lines)
+    std::vector<const Line*> array;
+    for (const Line& line : lines)
         array.push_back(&line);
     reference::sortByOrder(array.data(), std::int32_t(array.size()));
     std::vector<std::int32_t> positions;
@@ -244,7 +244,7 @@ TEST_F(OrderedMovesLimitTest, LimitOneShortRaisesAndWritesNothing) {
 
 TEST_F(OrderedMovesLimitTest, NoFreeLineWritesNothing) {
     while (board.freeCount() > 0)
-        board.play(board.freeLines()[0]->index);
+        board.play(board.freeIndices()[0]);
     EXPECT_NO_THROW(orderedMoves(board, out.data(), 0));
     EXPECT_NO_THROW(orderedMoves(board, out.data(), 65535));
     for (const std::int32_t entry : out)

@@ -31,14 +31,16 @@ inline std::int32_t orderScore(const lattix::Line& line) {
     return line.base + kCategory[a][b];
 }
 
-inline void sortByOrder(lattix::Line** array, std::int32_t n) {
+inline void sortByOrder(const lattix::Line** array, std::int32_t n) {
     quickSort(array, 0, n - 1,
               [](const lattix::Line* line) { return reference::orderScore(*line); });
 }
 
 // The board's free lines in search order, by the steps above.
 inline std::vector<std::int32_t> orderedMoves(const lattix::Board& board) {
-    std::vector<lattix::Line*> scratch(board.freeLines().begin(), board.freeLines().end());
+    std::vector<const lattix::Line*> scratch;
+    for (const std::uint16_t line : board.freeIndices())
+        scratch.push_back(&board.lines()[line]);
     sortByOrder(scratch.data(), std::int32_t(scratch.size()));
     std::vector<std::int32_t> out;
     for (const lattix::Line* line : scratch)

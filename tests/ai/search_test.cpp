@@ -89,9 +89,7 @@ std::int32_t minimax(Board& board, std::int32_t depth, std::int32_t aiPlayer, st
     if (depth == 0 || board.freeCount() == 0)
         return valueFor(board, aiPlayer);
     const std::int32_t mover = board.current();
-    std::vector<std::int32_t> moves;
-    for (const Line* line : board.freeLines())
-        moves.push_back(line->index);
+    const std::vector<std::int32_t> moves(board.freeIndices().begin(), board.freeIndices().end());
     std::int32_t best = std::numeric_limits<std::int32_t>::min();
     for (const std::int32_t move : moves) {
         board.play(move);

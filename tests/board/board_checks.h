@@ -40,8 +40,7 @@ inline BoardState stateOf(const Board& board) {
     for (std::int32_t p = 0; p < board.playerCount(); ++p)
         state.scores.push_back(board.score(p));
     state.history.assign(board.history().begin(), board.history().end());
-    for (const Line* line : board.freeLines())
-        state.freeLines.push_back(line->index);
+    state.freeLines.assign(board.freeIndices().begin(), board.freeIndices().end());
     for (const Line& line : board.lines()) {
         state.lineOwners.push_back(line.owner);
         state.lineFreeSlots.push_back(line.freeSlot);
@@ -103,9 +102,13 @@ inline ::testing::AssertionResult holdsInvariants(const Board& board) {
     }
 
     std::vector<int> seenInFreeSet(lines.size(), 0);
-    const auto freeLines = board.freeLines();
+    const auto freeLines = board.freeIndices();
     for (std::size_t j = 0; j < freeLines.size(); ++j) {
-        const Line& line = *freeLines[j];
+        if (freeLines[j] >= lines.size()) {
+            fault << "free slot " << j << " names line " << freeLines[j] << " off the board; ";
+            continue;
+        }
+        const Line& line = lines[freeLines[j]];
         if (line.isDrawn() || line.freeSlot != std::int32_t(j))
             fault << "free slot " << j << " holds line " << line.index << " (drawn "
                   << line.isDrawn() << ", freeSlot " << line.freeSlot << "); ";
@@ -153,9 +156,8 @@ inline void playTexts(Board& board, std::initializer_list<std::string_view> text
 }
 
 inline std::int32_t randomFreeLine(const Board& board, std::mt19937& rng) {
-    const auto freeLines = board.freeLines();
-    return freeLines[std::uniform_int_distribution<std::size_t>(0, freeLines.size() - 1)(rng)]
-        ->index;
+    const auto freeLines = board.freeIndices();
+    return freeLines[std::uniform_int_distribution<std::size_t>(0, freeLines.size() - 1)(rng)];
 }
 
 // Plays up to count random moves, fewer when the board fills first.

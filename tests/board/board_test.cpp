@@ -150,7 +150,7 @@ TEST_P(EverySizeTest, FreshBoard) {
     for (const Line& line : board.lines()) {
         EXPECT_EQ(line.base, board.lineCount());
         EXPECT_EQ(line.owner, 0);
-        EXPECT_EQ(board.freeLines()[line.index], &line);
+        EXPECT_EQ(board.freeIndices()[line.index], line.index);
         EXPECT_EQ(line.freeSlot, line.index);
     }
     for (const Quad& quad : board.quads())

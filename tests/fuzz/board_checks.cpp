@@ -8,14 +8,13 @@ namespace lattix::fuzz {
 
 BoardSnapshot::BoardSnapshot(const Board& board)
     : size(board.size()), lineOwners(board.lines().size()), quadOwners(board.quads().size()),
-      history(board.history().begin(), board.history().end()), freeOrder(board.freeLines().size()),
+      history(board.history().begin(), board.history().end()),
+      freeOrder(board.freeIndices().begin(), board.freeIndices().end()),
       scores(size_t(board.playerCount())), current(board.current()), chains(board.chains()) {
     for (std::size_t i = 0; i < lineOwners.size(); ++i)
         lineOwners[i] = board.lines()[i].owner;
     for (std::size_t q = 0; q < quadOwners.size(); ++q)
         quadOwners[q] = board.quads()[q].owner;
-    for (std::size_t slot = 0; slot < freeOrder.size(); ++slot)
-        freeOrder[slot] = board.freeLines()[slot]->index;
     for (std::int32_t player = 0; player < board.playerCount(); ++player)
         scores[player] = board.score(player);
 }
@@ -62,11 +61,10 @@ void checkLinesAndHistory(const Board& board) {
     }
     require(drawn == board.historyCount(), "drawn lines != history");
 
-    const std::span<Line* const> free = board.freeLines();
+    const std::span<const std::uint16_t> free = board.freeIndices();
     for (std::int32_t slot = 0; slot < std::int32_t(free.size()); ++slot) {
-        const Line* line = free[slot];
-        require(line >= board.lines().data() && line < board.lines().data() + lineCount,
-                "free list points off the board");
+        require(free[slot] < lineCount, "free list names a line off the board");
+        const Line* line = &board.lines()[free[slot]];
         require(!line->isDrawn(), "free list holds a drawn line");
         require(line->freeSlot == slot, "free slot out of step");
         require(++seen[line->index] == 1, "free list holds a line twice");

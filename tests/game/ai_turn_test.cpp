@@ -84,7 +84,7 @@ TEST_F(AiTurn, AskedAgainTakesTheOtherSideForTheRestOfTheGame) {
 
     // A human move for player index 0 hands the move to the computer's side, which answers.
     const std::size_t searches = window.count(Service::readDepth);
-    const std::int32_t human = game.board().freeLines()[0]->index;
+    const std::int32_t human = game.board().freeIndices()[0];
     game.humanMove(game.board().lineToText(human));
     ASSERT_TRUE(waitUntilIdle(game));
     EXPECT_GT(window.count(Service::readDepth), searches);
