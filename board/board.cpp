@@ -44,16 +44,15 @@ std::int32_t imageOf(std::int32_t size, std::int32_t index, int s) {
 
 Board::Board(std::int32_t size, std::int32_t playerCount)
     : size_(size), history_(size_t(geometry::lineCount(size))),
-      lines_(size_t(geometry::lineCount(size))), freeLines_(lines_.size()),
-      quads_(size_t(geometry::quadCount(size))), lineQuads_(lines_.size()),
-      quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()), lineKeys_(lines_.size()),
-      lineCount_(2 * size * size - 2 * size), quadCount_((size - 1) * (size - 1)),
-      freeCount_(lineCount_), scores_(size_t(playerCount), 0), playerCount_(playerCount) {
+      lines_(size_t(geometry::lineCount(size))), quads_(size_t(geometry::quadCount(size))),
+      lineQuads_(lines_.size()), quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()),
+      lineKeys_(lines_.size()), lineCount_(2 * size * size - 2 * size),
+      quadCount_((size - 1) * (size - 1)), freeCount_(lineCount_), scores_(size_t(playerCount), 0),
+      playerCount_(playerCount) {
     assert(size >= 2 && playerCount >= 1);
     for (std::int32_t i = 0; i < lineCount_; ++i) {
         lines_[i].index = i;
         lines_[i].freeSlot = i;
-        freeLines_[i] = &lines_[i];
         freeIndex_[i] = std::uint16_t(i);
     }
     for (std::int32_t q = 0; q < quadCount_; ++q) {

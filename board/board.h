@@ -33,9 +33,9 @@ class Board {
     void undo();                  // "Undo Limit Exceeded": nothing to take back
     // The same without the checks, for the search: it plays only free lines and takes back
     // only the moves it has played. They keep what the search reads: history, side counts,
-    // scores, player to move, counters and freeIndices(). The Line and Quad records and
-    // freeLines() are left as they were, and so are the keys when kKeys is false: stale in
-    // between, exact again once every such move is taken back.
+    // scores, player to move, counters, freeIndices() and the lines' free slots. The owners in
+    // the Line and Quad records are left as they were, and so are the keys when kKeys is false:
+    // stale in between, exact again once every such move is taken back.
     template <bool kKeys = true> void playFree(std::int32_t line) {
         setLine<kKeys, false>(line, true);
         history_[historyCount_++] = line;
@@ -76,14 +76,13 @@ class Board {
     std::span<const std::int32_t> history() const {
         return {history_.data(), size_t(historyCount_)};
     }
-    // The undrawn lines in the order that swap-removal and last-in-first-out restore leave them.
-    std::span<Line* const> freeLines() const { return {freeLines_.data(), size_t(freeCount_)}; }
     std::int32_t chains() const { return chains_; }
     // Quads with exactly three sides drawn: those open for capture.
     std::int32_t openQuads() const { return openQuads_; }
 
     // Compact views for the search's hot path, kept in step by play and undo.
-    // The indices of the undrawn lines, in the order of freeLines().
+    // The indices of the undrawn lines, in the order that swap-removal and last-in-first-out
+    // restore leave them; each line's freeSlot is its place here.
     std::span<const std::uint16_t> freeIndices() const {
         return {freeIndex_.data(), size_t(freeCount_)};
     }
@@ -119,13 +118,12 @@ class Board {
   private:
     // The only place a line is drawn or erased.
     template <bool kKeys = true, bool kRecords = true> void setLine(std::int32_t line, bool draw);
-    template <bool kRecords> void removeFree(std::int32_t line);
-    template <bool kRecords> void restoreFree(std::int32_t line);
+    void removeFree(std::int32_t line);
+    void restoreFree(std::int32_t line);
 
     std::int32_t size_;
     std::vector<std::int32_t> history_;
     std::vector<Line> lines_;
-    std::vector<Line*> freeLines_;
     std::vector<Quad> quads_;
     // Per line its two quads, an absent one given as quadCount_, a quad whose side count
     // stays 0; per quad its drawn sides; per free slot the line's index.
@@ -192,7 +190,7 @@ template <bool kKeys, bool kRecords> inline void Board::setLine(std::int32_t ind
             ++current_;
         chains_ += (a == 2) + (b == 2) - (a == 3) - (b == 3);
         openQuads_ += (a == 3) + (b == 3) - (a == 4) - (b == 4);
-        removeFree<kRecords>(index);
+        removeFree(index);
     } else {
         // Erasing is the exact inverse only for the newest line, the one that undo() erases.
         const int a = quadSides_[quads[0]]--;
@@ -210,7 +208,7 @@ template <bool kKeys, bool kRecords> inline void Board::setLine(std::int32_t ind
             scores_[current_] -= lost;
         else
             --current_;
-        restoreFree<kRecords>(index);
+        restoreFree(index);
     }
     if (current_ >= playerCount_)
         current_ = 0;
@@ -221,21 +219,16 @@ template <bool kKeys, bool kRecords> inline void Board::setLine(std::int32_t ind
 // Swap-removal. The removed line keeps its slot and the vacated end keeps naming the moved
 // line: restoreFree() needs both to put the order back exactly. Later removals write only
 // below the end they vacate, so the end stays as it was until this line is restored.
-template <bool kRecords> inline void Board::removeFree(std::int32_t index) {
+inline void Board::removeFree(std::int32_t index) {
     const std::int32_t slot = lines_[index].freeSlot;
     --freeCount_;
     const std::uint16_t moved = freeIndex_[freeCount_];
     freeIndex_[slot] = moved;
     lines_[moved].freeSlot = slot;
-    if constexpr (kRecords)
-        freeLines_[slot] = freeLines_[freeCount_];
 }
 
-template <bool kRecords> inline void Board::restoreFree(std::int32_t index) {
-    Line& line = lines_[index];
-    freeIndex_[line.freeSlot] = std::uint16_t(index);
-    if constexpr (kRecords)
-        freeLines_[line.freeSlot] = &line;
+inline void Board::restoreFree(std::int32_t index) {
+    freeIndex_[lines_[index].freeSlot] = std::uint16_t(index);
     lines_[freeIndex_[freeCount_]].freeSlot = freeCount_;
     ++freeCount_;
 }
