@@ -21,13 +21,13 @@ constexpr std::int32_t kCategory[4][4] = {
     {1, 1, 1, 0},
 };
 
-void attach(Line& line, Quad& quad) {
-    if (line.shareCount >= 2)
-        throw Failure(kLineSharedTwice);
-    line.neighbours[line.shareCount++] = &quad;
-}
-
 } // namespace
+
+void Line::attachQuad(Quad& quad) {
+    if (shareCount >= 2)
+        throw Failure(kLineSharedTwice);
+    neighbours[shareCount++] = &quad;
+}
 
 int Line::settleOwners() {
     if (owner == 0) {
@@ -54,6 +54,15 @@ int Line::chainDelta() const {
     const int a = sidesOf(neighbours[0]);
     const int b = sidesOf(neighbours[1]);
     return (a == 2) + (b == 2) - (a == 3) - (b == 3);
+}
+
+void Quad::setSides(Line& top, Line& left, Line& right, Line& bottom) {
+    sides[0] = &top;
+    sides[1] = &left;
+    sides[2] = &right;
+    sides[3] = &bottom;
+    for (Line* side : sides)
+        side->attachQuad(*this);
 }
 
 int Quad::sideCount() const {
@@ -88,12 +97,7 @@ Board::Board(std::int32_t size)
     }
     for (std::int32_t q = 0; q < std::int32_t(quads_.size()); ++q) {
         const std::array<std::int32_t, 4> index = geometry::quadSides(size, q);
-        Line* sides[4] = {&lines_[index[0]], &lines_[index[1]], &lines_[index[2]],
-                          &lines_[index[3]]};
-        for (int s = 0; s < 4; ++s) {
-            quads_[q].sides[s] = sides[s];
-            attach(*sides[s], quads_[q]);
-        }
+        quads_[q].setSides(lines_[index[0]], lines_[index[1]], lines_[index[2]], lines_[index[3]]);
     }
     for (Line& line : lines_)
         line.base = freeCount_;

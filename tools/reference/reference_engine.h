@@ -22,6 +22,7 @@ struct Line {
     std::int32_t freeSlot = 0;
 
     bool isDrawn() const { return owner != 0; }
+    void attachQuad(Quad& quad);
     int settleOwners();
     int closedCount() const;
     int chainDelta() const;
@@ -31,6 +32,7 @@ struct Quad {
     Line* sides[4] = {nullptr, nullptr, nullptr, nullptr};
     std::int8_t owner = 0;
 
+    void setSides(Line& top, Line& left, Line& right, Line& bottom);
     int sideCount() const;
     bool isClosed() const;
 };
