@@ -20,17 +20,6 @@ struct Line {
 
     // Records a quad that this line bounds; a third one is refused.
     void attachQuad(Quad& quad);
-
-    // Brings the neighbours' owners in line with this line's new state; right after a draw it
-    // returns the number of quads the draw won (0..2), after an erase 0.
-    int settleOwners();
-
-    // Neighbours with all four sides drawn.
-    int closedCount() const;
-
-    // The change that drawing this line made to the number of quads with exactly two sides
-    // drawn. Valid only while the line is drawn.
-    int chainDelta() const;
 };
 
 // One unit square of the grid, bounded by four lines.
