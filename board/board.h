@@ -44,6 +44,16 @@ class Board {
         setLine<kKeys, false>(history_[--historyCount_], false);
     }
 
+    // Checking. Everything that play() and undo() keep in step (owners, side counts, counters,
+    // scores, the player to move, the free set in its order, the keys, the links between lines
+    // and quads; the lines' keys under the symmetries while no line is drawn) recounted from the
+    // history alone, by rules of its own, and compared: the first difference found, or nullptr. It
+    // holds for a board that only play(), undo() and moves of playFree() taken back again have
+    // changed, not for a picture that copyFrom() filled. It allocates and takes time in the number
+    // of lines: for tests and debug builds.
+    const char* inconsistency() const;
+    bool checkConsistent() const { return inconsistency() == nullptr; }
+
     std::int32_t lastMove() const; // newest line in the history, −1 when there is none
     std::int32_t chainCount() const { return chains_ < 0 ? 0 : chains_; }
 

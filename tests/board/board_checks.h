@@ -69,85 +69,16 @@ inline void PrintTo(const BoardState& state, std::ostream* out) {
     printList(*out, "quadOwners", state.quadOwners);
 }
 
-// The invariants of a board that only play() and undo() have changed.
+// The board's own consistency check, with the moves that led to a failure in its message.
 inline ::testing::AssertionResult holdsInvariants(const Board& board) {
-    std::ostringstream fault;
-    const auto lines = board.lines();
-    const auto history = board.history();
-
-    if (board.historyCount() + board.freeCount() != board.lineCount())
-        fault << "historyCount " << board.historyCount() << " + freeCount " << board.freeCount()
-              << " != lineCount " << board.lineCount() << "; ";
-    if (board.current() < 0 || board.current() >= board.playerCount())
-        fault << "current " << board.current() << " out of range; ";
-    if (board.lastMove() != (history.empty() ? -1 : history.back()))
-        fault << "lastMove " << board.lastMove() << " is not the newest history entry; ";
-
-    // Drawn exactly when in the history, each line at most once; drawnAt is its position.
-    std::vector<std::int32_t> drawnAt(lines.size(), -1);
-    for (std::size_t k = 0; k < history.size(); ++k) {
-        const std::int32_t line = history[k];
-        if (line < 0 || line >= board.lineCount() || drawnAt[line] != -1) {
-            fault << "history entry " << line << " is out of range or repeated; ";
-            continue;
-        }
-        drawnAt[line] = std::int32_t(k);
-    }
-    for (const Line& line : lines) {
-        if (line.isDrawn() != (drawnAt[line.index] != -1))
-            fault << "line " << line.index << " drawn " << line.isDrawn()
-                  << " but history says otherwise; ";
-        if (line.owner < 0 || line.owner > board.playerCount())
-            fault << "line " << line.index << " has owner " << int(line.owner) << "; ";
-    }
-
-    std::vector<int> seenInFreeSet(lines.size(), 0);
-    const auto freeLines = board.freeIndices();
-    for (std::size_t j = 0; j < freeLines.size(); ++j) {
-        if (freeLines[j] >= lines.size()) {
-            fault << "free slot " << j << " names line " << freeLines[j] << " off the board; ";
-            continue;
-        }
-        const Line& line = lines[freeLines[j]];
-        if (line.isDrawn() || line.freeSlot != std::int32_t(j))
-            fault << "free slot " << j << " holds line " << line.index << " (drawn "
-                  << line.isDrawn() << ", freeSlot " << line.freeSlot << "); ";
-        ++seenInFreeSet[line.index];
-    }
-    for (const Line& line : lines)
-        if (!line.isDrawn() && seenInFreeSet[line.index] != 1)
-            fault << "undrawn line " << line.index << " stands " << seenInFreeSet[line.index]
-                  << " times in the free set; ";
-
-    // A quad is won exactly when its four sides are drawn, by whoever drew the last of them.
-    std::vector<std::int32_t> won(std::size_t(board.playerCount()), 0);
-    std::int32_t twoSided = 0;
-    for (std::size_t q = 0; q < board.quads().size(); ++q) {
-        const Quad& quad = board.quads()[q];
-        twoSided += quad.sideCount() == 2;
-        const Line* newest = nullptr;
-        for (const Line* side : quad.sides)
-            if (side->isDrawn() && (!newest || drawnAt[side->index] > drawnAt[newest->index]))
-                newest = side;
-        const std::int32_t expectedOwner = quad.isClosed() ? newest->owner : 0;
-        if (quad.owner != expectedOwner)
-            fault << "quad " << q << " has owner " << int(quad.owner) << ", expected "
-                  << expectedOwner << "; ";
-        if (quad.owner > 0 && quad.owner <= board.playerCount())
-            ++won[quad.owner - 1];
-    }
-    for (std::int32_t p = 0; p < board.playerCount(); ++p)
-        if (board.score(p) != won[p])
-            fault << "player " << p << " scores " << board.score(p) << " but owns " << won[p]
-                  << " quads; ";
-    if (board.chains() != twoSided)
-        fault << "chains " << board.chains() << " but " << twoSided
-              << " quads have two sides drawn; ";
-
-    const std::string faults = fault.str();
-    if (faults.empty())
+    const char* fault = board.inconsistency();
+    if (!fault)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << faults;
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << fault << " after the lines";
+    for (const std::int32_t line : board.history())
+        failure << ' ' << line;
+    return failure;
 }
 
 inline void playTexts(Board& board, std::initializer_list<std::string_view> texts) {

@@ -402,6 +402,11 @@ TEST(BoardCopyTest, CopyTakesLineAndQuadOwnersOnly) {
     EXPECT_EQ(copied.current, fresh.current);
     EXPECT_EQ(copied.chains, fresh.chains);
     EXPECT_EQ(copied.freeLines, fresh.freeLines);
+    // Owners without the moves that drew them: the consistency check tells a picture from a
+    // position.
+    EXPECT_STREQ(view.inconsistency(), "a line's owner is not the player who drew it");
+    EXPECT_FALSE(view.checkConsistent());
+    EXPECT_TRUE(source.checkConsistent());
 }
 
 TEST(BoardCopyTest, CopyReplacesEveryOwnerOfAnEarlierPicture) {

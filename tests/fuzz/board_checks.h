@@ -22,8 +22,7 @@ struct BoardSnapshot {
     std::int32_t chains;
 };
 
-// Raises BrokenProperty unless the board's geometry and every count that play and undo keep in
-// step agree with a recount from the lines and quads themselves.
+// Raises BrokenProperty unless the board passes its own consistency check.
 void checkInvariants(const Board& board);
 
 } // namespace lattix::fuzz
