@@ -1,13 +1,11 @@
 #pragma once
 
-// Test helpers for boards: a full picture of a position to compare before and after an
-// operation, the invariants that play() and undo() must keep, and random positions.
+// Test helpers for boards: the picture of a position (tests/support/board_state.h), the board's
+// consistency check as a GoogleTest assertion, positions played by text, at random or drawn.
 
 #include <cstdint>
 #include <initializer_list>
-#include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,59 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "tests/support/board_state.h"
 
 namespace lattix::test {
-
-// Everything that play() and undo() change or that later moves depend on, by value.
-struct BoardState {
-    std::int32_t current = 0;
-    std::int32_t chains = 0;
-    std::vector<std::int32_t> scores;
-    std::vector<std::int32_t> history;
-    std::vector<std::int32_t> freeLines; // line indices, in free-set order
-    std::vector<std::int32_t> lineOwners;
-    std::vector<std::int32_t> lineFreeSlots;
-    std::vector<std::int32_t> lineBases;
-    std::vector<std::int32_t> quadOwners;
-
-    bool operator==(const BoardState&) const = default;
-};
-
-inline BoardState stateOf(const Board& board) {
-    BoardState state;
-    state.current = board.current();
-    state.chains = board.chains();
-    for (std::int32_t p = 0; p < board.playerCount(); ++p)
-        state.scores.push_back(board.score(p));
-    state.history.assign(board.history().begin(), board.history().end());
-    state.freeLines.assign(board.freeIndices().begin(), board.freeIndices().end());
-    for (const Line& line : board.lines()) {
-        state.lineOwners.push_back(line.owner);
-        state.lineFreeSlots.push_back(line.freeSlot);
-        state.lineBases.push_back(line.base);
-    }
-    for (const Quad& quad : board.quads())
-        state.quadOwners.push_back(quad.owner);
-    return state;
-}
-
-inline void printList(std::ostream& out, const char* name, const std::vector<std::int32_t>& list) {
-    out << ' ' << name << '[';
-    for (std::size_t k = 0; k < list.size(); ++k)
-        out << (k ? "," : "") << list[k];
-    out << ']';
-}
-
-// Lets a failed comparison show the two positions.
-inline void PrintTo(const BoardState& state, std::ostream* out) {
-    *out << "current " << state.current << " chains " << state.chains;
-    printList(*out, "scores", state.scores);
-    printList(*out, "history", state.history);
-    printList(*out, "free", state.freeLines);
-    printList(*out, "lineOwners", state.lineOwners);
-    printList(*out, "freeSlots", state.lineFreeSlots);
-    printList(*out, "quadOwners", state.quadOwners);
-}
 
 // The board's own consistency check, with the moves that led to a failure in its message.
 inline ::testing::AssertionResult holdsInvariants(const Board& board) {

@@ -21,15 +21,18 @@
 #include <vector>
 
 #include "game/game.h"
-#include "tests/fuzz/board_checks.h"
 #include "tests/fuzz/checks.h"
 #include "tests/fuzz/property.h"
 #include "tests/fuzz/recording_window.h"
+#include "tests/support/board_state.h"
 #include "ui/decimal_text.h"
 
 namespace lattix::fuzz {
 
 namespace {
+
+using test::BoardState;
+using test::stateOf;
 
 constexpr auto kTurnBound = std::chrono::seconds(60);
 constexpr std::size_t kFieldLength = 19; // what the window reads of an edit field
@@ -121,8 +124,8 @@ class Session {
         context_ = "after '" + std::string(1, command.kind) + "' \"" +
                    std::string(command.argument) + "\": ";
         const bool idleBefore = !game_.thinking(); // only this thread can start a turn
-        const std::optional<BoardSnapshot> before =
-            idleBefore ? std::optional<BoardSnapshot>(game_.board()) : std::nullopt;
+        const std::optional<BoardState> before =
+            idleBefore ? std::optional<BoardState>(stateOf(game_.board())) : std::nullopt;
         const std::string statusBefore = game_.status();
         const std::size_t movesBefore = window_.moves().size();
 
@@ -186,7 +189,7 @@ class Session {
         for (const std::string& fault : window_.takeFaults())
             broken(fault);
         const Board& board = game_.board();
-        checkInvariants(board);
+        requireConsistent(board);
         checkMoveList(board);
 
         const Searcher& searcher = game_.searcher();
@@ -204,8 +207,8 @@ class Session {
             broken("idle status \"" + status + "\"");
 
         game_.readDisplay([&](const Display& display) {
-            const BoardSnapshot view(display.view);
-            const BoardSnapshot shown(board);
+            const BoardState view = stateOf(display.view);
+            const BoardState shown = stateOf(board);
             expect(view.lineOwners == shown.lineOwners && view.quadOwners == shown.quadOwners,
                    "the view is not the board");
             for (std::int32_t i = 0; i < board.lineCount(); ++i)
@@ -233,10 +236,10 @@ class Session {
     }
 
     // What the command itself must have done, when it was given while the computer was idle.
-    void checkOutcome(const Command& command, const BoardSnapshot& before,
+    void checkOutcome(const Command& command, const BoardState& before,
                       const std::string& statusBefore, std::size_t movesBefore) {
         const Board& board = game_.board();
-        const BoardSnapshot after(board);
+        const BoardState after = stateOf(board);
         const std::int32_t aiPlayer = game_.searcher().aiPlayer;
         const std::string status = game_.status();
         const auto kept = [](const std::vector<std::int32_t>& older,

@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "board/failure.h"
-#include "tests/fuzz/board_checks.h"
 #include "tests/fuzz/checks.h"
 #include "tests/fuzz/property.h"
+#include "tests/support/board_state.h"
 
 namespace lattix::fuzz {
 
 namespace {
+
+using test::BoardState;
+using test::stateOf;
 
 [[noreturn]] void failOn(const Board& board, std::int32_t line, const std::string& what) {
     fail(what + " (size " + std::to_string(board.size()) + ", line " + std::to_string(line) + ")");
@@ -20,7 +23,7 @@ namespace {
 void playText(Board& board, std::string_view text) {
     const std::int32_t line = board.lineFromText(text);
     const bool free = line >= 0 && line < board.lineCount() && !board.lines()[line].isDrawn();
-    const BoardSnapshot before(board);
+    const BoardState before = stateOf(board);
     try {
         board.play(line);
     } catch (const Failure& failure) {
@@ -28,9 +31,9 @@ void playText(Board& board, std::string_view text) {
             failOn(board, line, "a free line was refused");
         if (std::strcmp(failure.what(), kInvalidMove) != 0)
             failOn(board, line, std::string("refused with \"") + failure.what() + "\"");
-        if (BoardSnapshot(board) != before)
+        if (stateOf(board) != before)
             failOn(board, line, "a refused move changed the board");
-        checkInvariants(board);
+        requireConsistent(board);
         return;
     }
     if (!free)
@@ -39,7 +42,7 @@ void playText(Board& board, std::string_view text) {
         failOn(board, line, "drawn for the wrong player");
     if (board.historyCount() != std::int32_t(before.history.size()) + 1 || board.lastMove() != line)
         failOn(board, line, "the move is not the newest in the history");
-    checkInvariants(board);
+    requireConsistent(board);
 }
 
 } // namespace
@@ -54,12 +57,12 @@ void checkMoveText(std::string_view text) {
         return built;
     }();
     for (const std::unique_ptr<Board>& board : boards) {
-        const BoardSnapshot fresh(*board);
+        const BoardState fresh = stateOf(*board);
         playText(*board, text);
         playText(*board, text); // the line is drawn now, so the same text must be refused
         while (board->historyCount() > 0)
             board->undo();
-        if (BoardSnapshot(*board) != fresh)
+        if (stateOf(*board) != fresh)
             failOn(*board, -1, "undo did not restore the fresh board");
     }
 }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "board/board.h"
+
 namespace lattix::fuzz {
 
 // A property that the code under fuzzing must keep and did not. Uncaught, it ends the fuzzer
@@ -20,6 +22,12 @@ class BrokenProperty : public std::logic_error {
 inline void require(bool holds, const char* what) {
     if (!holds)
         fail(what);
+}
+
+// Raises BrokenProperty unless the board passes its own consistency check.
+inline void requireConsistent(const Board& board) {
+    if (const char* fault = board.inconsistency())
+        fail(std::string("inconsistent board: ") + fault);
 }
 
 } // namespace lattix::fuzz
