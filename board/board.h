@@ -86,7 +86,6 @@ class Board {
     std::span<const std::int32_t> history() const {
         return {history_.data(), size_t(historyCount_)};
     }
-    std::int32_t chains() const { return chains_; }
     // Quads with exactly three sides drawn: those open for capture.
     std::int32_t openQuads() const { return openQuads_; }
 

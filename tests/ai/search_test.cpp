@@ -80,7 +80,7 @@ class SearchTest : public ::testing::Test {
 std::int32_t valueFor(const Board& board, std::int32_t aiPlayer) {
     const std::int32_t other = aiPlayer == 0 ? 1 : 0;
     const std::int32_t lead = (board.score(aiPlayer) - board.score(other)) * 100;
-    const std::int32_t v = lead + std::max(board.chains(), 0);
+    const std::int32_t v = lead + board.chainCount();
     return board.current() == aiPlayer ? v : -v;
 }
 

@@ -76,7 +76,7 @@ TEST_P(RandomPlayTest, FullGameAndBackAgain) {
     }
     ASSERT_TRUE(holdsInvariants(board));
     EXPECT_EQ(board.score(0) + board.score(1), board.quadCount());
-    EXPECT_EQ(board.chains(), 0);
+    EXPECT_EQ(board.chainCount(), 0);
     for (const Quad& quad : board.quads())
         EXPECT_NE(quad.owner, 0);
     while (board.historyCount() > 0) {
