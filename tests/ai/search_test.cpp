@@ -76,7 +76,9 @@ class SearchTest : public ::testing::Test {
 };
 
 // The value by the rules alone: plain minimax without pruning, with the extra move after a
-// capture at the same depth and the same evaluation and leaves as the search.
+// capture at the same depth and the same evaluation and leaves as the search. Below the root
+// it plays with the unchecked playFree()/undoLast(), which keep all it reads: undo() recounts
+// the board in debug builds, too dear at every node of a tree.
 std::int32_t valueFor(const Board& board, std::int32_t aiPlayer) {
     const std::int32_t other = aiPlayer == 0 ? 1 : 0;
     const std::int32_t lead = (board.score(aiPlayer) - board.score(other)) * 100;
@@ -92,11 +94,11 @@ std::int32_t minimax(Board& board, std::int32_t depth, std::int32_t aiPlayer, st
     const std::vector<std::int32_t> moves(board.freeIndices().begin(), board.freeIndices().end());
     std::int32_t best = std::numeric_limits<std::int32_t>::min();
     for (const std::int32_t move : moves) {
-        board.play(move);
+        board.playFree(move);
         const std::int32_t v = board.current() == mover
                                    ? minimax(board, depth, aiPlayer, nodes)
                                    : -minimax(board, depth - 1, aiPlayer, nodes);
-        board.undo();
+        board.undoLast();
         best = std::max(best, v);
     }
     return best;
