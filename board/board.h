@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -170,6 +171,9 @@ inline void Board::undo() {
     const std::int32_t line = history_[--historyCount_];
     if (lines_[line].isDrawn())
         setLine(line, false);
+    // Debug builds recount the position after every take-back of the game; the search's
+    // undoLast() runs at every node and is left unchecked.
+    assert(checkConsistent());
 }
 
 // The quads' side counts decide captures and the chains counter; the Line and Quad records
