@@ -47,10 +47,12 @@ class MoveOrder {
     static constexpr int kIndexBits = 11; // line indices stay below 2048: 1,300 at most
     static constexpr std::int32_t kIndexMask = (1 << kIndexBits) - 1;
 
+    // An entry: a category above an index, which names a line of the board or, for a caller
+    // that packs its own entries, whatever that caller counts by (the packed search: a slot).
     static std::int32_t pack(std::int32_t category, std::int32_t index) {
         return category << kIndexBits | index;
     }
-    static std::int32_t line(std::int32_t entry) { return entry & kIndexMask; }
+    static std::int32_t index(std::int32_t entry) { return entry & kIndexMask; }
     static std::int32_t category(std::int32_t entry) { return entry >> kIndexBits; }
 
     // What the order needs to know of the entries, gathered while they are packed: their

@@ -33,9 +33,9 @@ void orderedMoves(Board& board, std::int32_t* out, std::int32_t limit) {
     // The order hands out each line from its final place, except the first: that is found
     // before any entry moves, and its place is written last.
     MoveOrder order(board, out);
-    const std::int32_t first = MoveOrder::line(order.next());
+    const std::int32_t first = MoveOrder::index(order.next());
     for (std::int32_t k = 1; k < count; ++k)
-        out[k] = MoveOrder::line(order.next());
+        out[k] = MoveOrder::index(order.next());
     out[0] = first;
 }
 

@@ -107,7 +107,7 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
     };
     // The value of the move of a packed entry for the side to move.
     auto valueOf = [&](std::int32_t entry) __attribute__((always_inline)) {
-        const std::int32_t slot = MoveOrder::line(entry);
+        const std::int32_t slot = MoveOrder::index(entry);
         const std::int32_t line = position.lineAt(slot);
         ++nodeCount;
         if (n == 1 || (depth == 1 && MoveOrder::category(entry) >= 2)) {
@@ -196,7 +196,7 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
     }
     MoveOrder order(entries, n, summary);
     if (firstTried != 0) {
-        [[maybe_unused]] const std::int32_t again = MoveOrder::line(order.next());
+        [[maybe_unused]] const std::int32_t again = MoveOrder::index(order.next());
         assert(again == firstTried - 1);
     }
     for (std::int32_t k = tried; k < n; ++k) {

@@ -244,7 +244,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         if (lastValue > alpha) {
             result = alpha = lastValue;
             if (node.base == 0)
-                newBestMove(MoveOrder::line(entry), alpha);
+                newBestMove(MoveOrder::index(entry), alpha);
         }
         if (tail)
             break;
@@ -270,7 +270,7 @@ template <bool kTable, bool kSpread>
 inline std::int32_t Searcher::tryMove(const Node& node, std::int32_t entry, std::int32_t alpha,
                                       std::int32_t beta, std::int32_t& settled) {
     ++nodeCount;
-    const std::int32_t move = MoveOrder::line(entry);
+    const std::int32_t move = MoveOrder::index(entry);
     const bool capture = isCapture(entry);
     // The reply is a leaf on the full board, or at depth 0 after a move that keeps no turn.
     if (node.count == 1 || (node.depth == 1 && !capture))
@@ -351,7 +351,7 @@ std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::i
 
 // Whether another thread is inside the position after the move.
 bool Searcher::othersInside(const Node& node, std::int32_t entry) const {
-    const std::int32_t move = MoveOrder::line(entry);
+    const std::int32_t move = MoveOrder::index(entry);
     const std::int32_t replyMover = isCapture(entry) ? node.mover : 1 - node.mover;
     return busy_->searched(tableKey(board->linesKeyWith(move), board->size(), replyMover));
 }

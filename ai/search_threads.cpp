@@ -36,7 +36,7 @@ std::int32_t Searcher::listRootMoves(std::int32_t rotation) {
     std::int32_t* const lines = moveStack.data() + n;
     MoveOrder order(*board, moveStack.data());
     for (std::int32_t k = 0; k < n; ++k)
-        lines[(k + n - rotation % n) % n] = MoveOrder::line(order.next());
+        lines[(k + n - rotation % n) % n] = MoveOrder::index(order.next());
     moveTop = 2 * n;
     return n;
 }

@@ -122,7 +122,7 @@ std::vector<std::int32_t> moveOrderPositions(const std::vector<std::int32_t>& ca
     MoveOrder order(entries.data(), count, summary);
     std::vector<std::int32_t> positions;
     for (std::int32_t k = 0; k < count; ++k)
-        positions.push_back(MoveOrder::line(order.next()));
+        positions.push_back(MoveOrder::index(order.next()));
     return positions;
 }
 
