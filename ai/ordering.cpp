@@ -1,6 +1,5 @@
 #include "ai/ordering.h"
 
-#include "ai/move_order.h"
 #include "board/failure.h"
 
 namespace lattix {

@@ -2,7 +2,7 @@
 #include <bit>
 #include <cassert>
 
-#include "ai/move_order.h"
+#include "ai/ordering.h"
 #include "ai/search_rules.h"
 #include "ai/searcher.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <optional>
 
-#include "ai/move_order.h"
+#include "ai/ordering.h"
 #include "ai/search_rules.h"
 #include "ai/searcher.h"
 #include "board/failure.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai/move_order.h"
+#include "ai/ordering.h"
 
 namespace lattix {
 

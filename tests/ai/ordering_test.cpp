@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/move_order.h"
 #include "ai/ordering.h"
 #include "board/board.h"
 #include "board/failure.h"
