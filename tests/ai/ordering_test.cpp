@@ -125,6 +125,7 @@ std::vector<std::int32_t> moveOrderPositions(const std::vector<std::int32_t>& ca
     return positions;
 }
 
+// Keys are categories (0 to 5), so that the search's own order takes them as they stand.
 struct TieCase {
     const char* name;
     std::vector<std::int32_t> keys;
@@ -140,10 +141,7 @@ TEST_P(TieOrderTest, ReferenceQuickSort) {
 }
 
 TEST_P(TieOrderTest, MoveOrder) {
-    const std::vector<std::int32_t>& keys = GetParam().keys;
-    if (std::any_of(keys.begin(), keys.end(), [](std::int32_t key) { return key > 5; }))
-        GTEST_SKIP() << "keys beyond the categories";
-    EXPECT_EQ(moveOrderPositions(keys), GetParam().order);
+    EXPECT_EQ(moveOrderPositions(GetParam().keys), GetParam().order);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "LaterLineOvertakesEqualOnes", {3, 3, 2, 2, 5, 2}, {6, 3, 4, 1, 2, 5}},
                       TieCase{"Mixed", {3, 1, 2, 1, 0}, {5, 2, 4, 3, 1}},
                       TieCase{"AllEqualKeepOrder", {2, 2, 2, 2, 2}, {1, 2, 3, 4, 5}},
-                      TieCase{"Single", {9}, {1}}),
+                      TieCase{"SingleOfTheLastCategory", {5}, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SortByOrderTest, EmptyRangeIsFine) {
