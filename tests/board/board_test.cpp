@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/failure.h"
 #include "tests/board/board_checks.h"
+#include "tests/support/line_cases.h"
 
 namespace lattix::test {
 namespace {
@@ -220,15 +221,6 @@ TEST(BoardPlayTest, LineThatClosesTwoQuadsAddsTwo) {
 // The shared line B1-B2 of the top two quads of 3 × 3 dots, drawn after some of each quad's
 // other sides: its change to the chains counter, the quads it wins and who moves next; taking
 // it back restores the position exactly, the quads' owners included.
-struct SharedLineCase {
-    const char* name;
-    int leftOthers;  // drawn of A1-B1, A1-A2, A2-B2
-    int rightOthers; // drawn of B1-C1, C1-C2, B2-C2
-    int chainsChange;
-    int won;
-    friend void PrintTo(const SharedLineCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class SharedLineTest : public ::testing::TestWithParam<SharedLineCase> {};
 
 TEST_P(SharedLineTest, ChainsWonQuadsAndUndo) {
@@ -257,29 +249,11 @@ TEST_P(SharedLineTest, ChainsWonQuadsAndUndo) {
     EXPECT_EQ(stateOf(board), before);
 }
 
-// Side counts below include the shared line itself.
-INSTANTIATE_TEST_SUITE_P(
-    TopTwoQuads, SharedLineTest,
-    ::testing::Values(
-        SharedLineCase{"Sides1And1", 0, 0, 0, 0}, SharedLineCase{"Sides1And2", 0, 1, 1, 0},
-        SharedLineCase{"Sides2And1", 1, 0, 1, 0}, SharedLineCase{"Sides2And2", 1, 1, 2, 0},
-        SharedLineCase{"Sides1And3", 0, 2, -1, 0}, SharedLineCase{"Sides2And3", 1, 2, 0, 0},
-        SharedLineCase{"Sides3And2", 2, 1, 0, 0}, SharedLineCase{"Sides3And3", 2, 2, -2, 0},
-        SharedLineCase{"Sides1And4", 0, 3, 0, 1}, SharedLineCase{"Sides4And1", 3, 0, 0, 1},
-        SharedLineCase{"Sides2And4", 1, 3, 1, 1}, SharedLineCase{"Sides3And4", 2, 3, -1, 1},
-        SharedLineCase{"Sides4And4", 3, 3, 0, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TopTwoQuads, SharedLineTest, ::testing::ValuesIn(kSharedLineCases),
+                         caseName<SharedLineCase>);
 
 // The border line A1-B1 of 2 × 2 dots, drawn after some of the quad's other sides: the quad
 // that is not there counts as an empty one.
-struct BorderLineCase {
-    const char* name;
-    int others; // drawn of A1-A2, B1-B2, A2-B2
-    int chainsChange;
-    int won;
-    friend void PrintTo(const BorderLineCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class BorderLineTest : public ::testing::TestWithParam<BorderLineCase> {};
 
 TEST_P(BorderLineTest, ChainsWonQuadAndUndo) {
@@ -302,12 +276,8 @@ TEST_P(BorderLineTest, ChainsWonQuadAndUndo) {
     EXPECT_EQ(stateOf(board), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneQuad, BorderLineTest,
-                         ::testing::Values(BorderLineCase{"Sides1", 0, 0, 0},
-                                           BorderLineCase{"Sides2", 1, 1, 0},
-                                           BorderLineCase{"Sides3", 2, -1, 0},
-                                           BorderLineCase{"Sides4", 3, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OneQuad, BorderLineTest, ::testing::ValuesIn(kBorderLineCases),
+                         caseName<BorderLineCase>);
 
 TEST(BoardUndoTest, PlayPlayUndoUndoRestoresTheFreshBoard) {
     Board board(4);

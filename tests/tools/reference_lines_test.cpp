@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/board/hand_built.h"
+#include "tests/support/line_cases.h"
 #include "tools/reference/reference_engine.h"
 
 // The reference engine's rules for one line: what drawing or erasing it does to its quads'
@@ -14,15 +15,6 @@ using ReferenceDomino = BasicDomino<reference::Line, reference::Quad>;
 using ReferenceLoneQuad = BasicLoneQuad<reference::Line, reference::Quad>;
 
 // The shared line of a domino, drawn, with some of each quad's other sides drawn too.
-struct SharedLineCase {
-    const char* name;
-    int leftOthers;
-    int rightOthers;
-    int chainDelta;
-    int closedCount;
-    friend void PrintTo(const SharedLineCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class ReferenceSharedLineTest : public ::testing::TestWithParam<SharedLineCase> {};
 
 TEST_P(ReferenceSharedLineTest, ChainDeltaClosedCountAndSettledOwners) {
@@ -31,35 +23,17 @@ TEST_P(ReferenceSharedLineTest, ChainDeltaClosedCountAndSettledOwners) {
     domino.drawOthers(c.leftOthers, c.rightOthers, 2);
     domino.shared.owner = 1;
 
-    EXPECT_EQ(domino.shared.chainDelta(), c.chainDelta);
-    EXPECT_EQ(domino.shared.closedCount(), c.closedCount);
+    EXPECT_EQ(domino.shared.chainDelta(), c.chainsChange);
+    EXPECT_EQ(domino.shared.closedCount(), c.won);
 
     // Every closed neighbour was closed by this line, so it takes the line's owner.
-    EXPECT_EQ(domino.shared.settleOwners(), c.closedCount);
+    EXPECT_EQ(domino.shared.settleOwners(), c.won);
     EXPECT_EQ(domino.left.owner, c.leftOthers == 3 ? 1 : 0);
     EXPECT_EQ(domino.right.owner, c.rightOthers == 3 ? 1 : 0);
 }
 
-// Side counts below include the shared line itself.
-INSTANTIATE_TEST_SUITE_P(
-    Domino, ReferenceSharedLineTest,
-    ::testing::Values(
-        SharedLineCase{"Sides1And1", 0, 0, 0, 0}, SharedLineCase{"Sides1And2", 0, 1, 1, 0},
-        SharedLineCase{"Sides2And1", 1, 0, 1, 0}, SharedLineCase{"Sides2And2", 1, 1, 2, 0},
-        SharedLineCase{"Sides1And3", 0, 2, -1, 0}, SharedLineCase{"Sides2And3", 1, 2, 0, 0},
-        SharedLineCase{"Sides3And2", 2, 1, 0, 0}, SharedLineCase{"Sides3And3", 2, 2, -2, 0},
-        SharedLineCase{"Sides1And4", 0, 3, 0, 1}, SharedLineCase{"Sides4And1", 3, 0, 0, 1},
-        SharedLineCase{"Sides2And4", 1, 3, 1, 1}, SharedLineCase{"Sides3And4", 2, 3, -1, 1},
-        SharedLineCase{"Sides4And4", 3, 3, 0, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct BorderLineCase {
-    const char* name;
-    int others;
-    int chainDelta;
-    int closedCount;
-    friend void PrintTo(const BorderLineCase& c, std::ostream* out) { *out << c.name; }
-};
+INSTANTIATE_TEST_SUITE_P(Domino, ReferenceSharedLineTest, ::testing::ValuesIn(kSharedLineCases),
+                         caseName<SharedLineCase>);
 
 class ReferenceBorderLineTest : public ::testing::TestWithParam<BorderLineCase> {};
 
@@ -72,18 +46,14 @@ TEST_P(ReferenceBorderLineTest, EmptySlotCountsAsAnOpenEmptyQuad) {
 
     EXPECT_EQ(border.shareCount, 1);
     EXPECT_EQ(border.neighbours[1], nullptr);
-    EXPECT_EQ(border.chainDelta(), c.chainDelta);
-    EXPECT_EQ(border.closedCount(), c.closedCount);
-    EXPECT_EQ(border.settleOwners(), c.closedCount);
-    EXPECT_EQ(lone.quad.owner, c.closedCount ? 1 : 0);
+    EXPECT_EQ(border.chainDelta(), c.chainsChange);
+    EXPECT_EQ(border.closedCount(), c.won);
+    EXPECT_EQ(border.settleOwners(), c.won);
+    EXPECT_EQ(lone.quad.owner, c.won ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoneQuad, ReferenceBorderLineTest,
-                         ::testing::Values(BorderLineCase{"Sides1", 0, 0, 0},
-                                           BorderLineCase{"Sides2", 1, 1, 0},
-                                           BorderLineCase{"Sides3", 2, -1, 0},
-                                           BorderLineCase{"Sides4", 3, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoneQuad, ReferenceBorderLineTest, ::testing::ValuesIn(kBorderLineCases),
+                         caseName<BorderLineCase>);
 
 TEST(ReferenceLineTest, SettleOwnersOnAnErasedLineClearsBothNeighbours) {
     ReferenceDomino domino;
