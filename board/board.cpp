@@ -69,6 +69,7 @@ Board::Board(std::int32_t size, std::int32_t playerCount)
         }
     for (Line& line : lines_)
         line.base = freeCount_;
+    assert(keyImagesFault() == nullptr);
 }
 
 std::int32_t Board::lastMove() const {

@@ -47,11 +47,10 @@ class Board {
 
     // Checking. Everything that play() and undo() keep in step (owners, side counts, counters,
     // scores, the player to move, the free set in its order, the keys, the links between lines
-    // and quads; the lines' keys under the symmetries while no line is drawn) recounted from the
-    // history alone, by rules of its own, and compared: the first difference found, or nullptr. It
-    // holds for a board that only play(), undo() and moves of playFree() taken back again have
-    // changed, not for a picture that copyFrom() filled. It allocates and takes time in the number
-    // of lines: for tests and debug builds.
+    // and quads) recounted from the history alone, by rules of its own, and compared: the first
+    // difference found, or nullptr. It holds for a board that only play(), undo() and moves of
+    // playFree() taken back again have changed, not for a picture that copyFrom() filled. It
+    // allocates and takes time in the number of lines: for tests and debug builds.
     const char* inconsistency() const;
     bool checkConsistent() const { return inconsistency() == nullptr; }
 
@@ -126,6 +125,11 @@ class Board {
     }
 
   private:
+    // The lines' keys under each symmetry against their images' keys, recounted as
+    // inconsistency() does; fixed once built, so checked once, by the constructor in debug
+    // builds.
+    const char* keyImagesFault() const;
+
     // The only place a line is drawn or erased.
     template <bool kKeys = true, bool kRecords = true> void setLine(std::int32_t line, bool draw);
     void removeFree(std::int32_t line);

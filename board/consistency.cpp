@@ -71,6 +71,15 @@ struct Grid {
 
 } // namespace
 
+const char* Board::keyImagesFault() const {
+    const Grid grid(size_);
+    for (std::int32_t i = 0; i < lineCount_; ++i)
+        for (int s = 0; s < kSymmetries; ++s)
+            if (lineKeys_[std::size_t(i)][s] != lineKeys_[std::size_t(grid.image(i, s))][0])
+                return "a line's key under a symmetry is not its image's";
+    return nullptr;
+}
+
 const char* Board::inconsistency() const {
     const std::int32_t n = size_;
     if (n < 2 || playerCount_ < 1)
@@ -112,11 +121,6 @@ const char* Board::inconsistency() const {
             if (line.neighbours[slot] != expected || lineQuads_[i][slot] != q)
                 return "a line's quads are not the grid's";
         }
-        // Fixed when the board is built, and dear to recount: checked where no line is drawn
-        // (a fresh board, or one taken back to its start), once a game instead of every move.
-        for (int s = 0; historyCount_ == 0 && s < kSymmetries; ++s)
-            if (lineKeys_[i][s] != lineKeys_[std::size_t(grid.image(std::int32_t(i), s))][0])
-                return "a line's key under a symmetry is not its image's";
     }
 
     // The position, replayed from the history by the rules: the mover owns the line, each quad
