@@ -160,7 +160,8 @@ class Board {
     std::int32_t current_ = 0;
 };
 
-// play() and undo() run at every node of the search, so they are inlined.
+// play() and undo() run at every move of the game and of the tools; the search plays with
+// playFree() and undoLast().
 
 inline void Board::play(std::int32_t line) {
     if (line < 0 || line >= lineCount_ || lines_[line].isDrawn())
