@@ -14,7 +14,9 @@
 #include "ai/ordering.h"
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "tests/tools/random_positions.h"
+#include "tests/tools/search_iterations.h"
 #include "tools/reference/reference_engine.h"
 
 namespace lattix::test {
@@ -57,14 +59,13 @@ class MoveValuesOnRandomPositions : public ::testing::TestWithParam<RandomCase> 
 TEST_P(MoveValuesOnRandomPositions, MatchTheReferenceAndLeadWithThinksChoice) {
     const RandomCase& c = GetParam();
     std::mt19937 rng(std::uint32_t(c.size * 1000 + c.deepest));
-    const std::int32_t lines = 2 * c.size * (c.size - 1);
+    const std::int32_t lines = geometry::lineCount(c.size);
     for (int trial = 0; trial < 12; ++trial) {
         const std::vector<std::int32_t> moves =
             trial::randomMoves(c.size, std::int32_t(rng() % std::uint32_t(lines)), rng);
         const std::int32_t depth = 1 + std::int32_t(rng() % std::uint32_t(c.deepest));
         Board board(c.size);
-        for (const std::int32_t line : moves)
-            board.play(line);
+        trial::playLines(board, moves);
         if (board.freeCount() == 0)
             continue;
         Searcher searcher;
@@ -142,7 +143,7 @@ class MoveValuesAgainstTheFullWindow : public ::testing::TestWithParam<CrossChec
 TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
     const CrossCheckCase& c = GetParam();
     std::mt19937 rng(std::uint32_t(c.size * 7919 + c.deepest * 31 + c.threads));
-    const std::int32_t lines = 2 * c.size * (c.size - 1);
+    const std::int32_t lines = geometry::lineCount(c.size);
     std::int32_t better = 0; // moves worth more than every move tried before them
     std::int32_t worse = 0;  // and less
     for (std::int32_t trial = 0; trial < c.trials; ++trial) {
@@ -150,8 +151,7 @@ TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
             trial::randomMoves(c.size, std::int32_t(rng() % std::uint32_t(lines)), rng);
         const std::int32_t depth = 1 + std::int32_t(rng() % std::uint32_t(c.deepest));
         Board board(c.size);
-        for (const std::int32_t line : moves)
-            board.play(line);
+        trial::playLines(board, moves);
         Searcher searcher({c.threads, 1});
         searcher.board = &board;
         searcher.aiPlayer = board.current();
