@@ -22,7 +22,7 @@ template <bool kSpans>
 inline std::int32_t Searcher::searchLastLine(const PackedPosition& position, std::int32_t alpha,
                                              std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
-    if (budget().load(std::memory_order_relaxed) == 0)
+    if (stopped())
         return stoppedLeaf<kSpans>(position);
     const PackedLines& lines = packedLines_;
     const std::int32_t line = position.lineAt(0);
@@ -43,7 +43,7 @@ template <bool kSpans>
 std::int32_t Searcher::searchTwoLines(const PackedPosition& position, std::int32_t depth,
                                       std::int32_t alpha, std::int32_t beta) {
     const std::int32_t sign = position.aiToMove ? 1 : -1;
-    if (budget().load(std::memory_order_relaxed) == 0)
+    if (stopped())
         return stoppedLeaf<kSpans>(position);
     const PackedLines& lines = packedLines_;
     auto categoryAt = [&](std::int32_t slot) {
@@ -94,7 +94,7 @@ std::int32_t Searcher::searchPacked(const PackedPosition& position, std::int32_t
     // Packed nodes are inner nodes, a line or more left and a ply or more to go: searchNode()
     // packs only those, and a reply that would be a leaf is worked out in place.
     assert(depth >= 1 && n >= 1);
-    if (budget().load(std::memory_order_relaxed) == 0)
+    if (stopped())
         return stoppedLeaf<kSpans>(position);
 
     const PackedLines& lines = packedLines_;

@@ -5,6 +5,7 @@
 
 #include "ai/ordering.h"
 #include "ai/search_rules.h"
+#include "ai/search_threads.h"
 #include "ai/searcher.h"
 #include "board/failure.h"
 
@@ -29,6 +30,22 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
 // up, and a helper puts off a move into one of them. Lower down the subtrees are too small to
 // be worth the marking.
 constexpr std::int32_t kSpreadDepth = 4;
+
+// With helper threads, the main thread shares out the moves of the nodes on its first line
+// from this remaining depth up, and with this many undrawn lines at least: below, a move's
+// search is too short to be worth handing over.
+constexpr std::int32_t kShareDepth = 5;
+constexpr std::int32_t kShareLines = 8;
+// No value of the search lies beyond this: 100 per quad and 1 per chain on 26 × 26 dots
+// stay far below it.
+constexpr std::int32_t kNoValueBeyond = 1'000'000'000;
+
+// Only a node whose window holds every value is shared: no move of it can reach beta, so the
+// threads search exactly the moves that the search alone searches. The main thread's first
+// line has that window from the root down: each first move gets its node's whole window.
+bool wholeWindow(std::int32_t alpha, std::int32_t beta) {
+    return alpha < -kNoValueBeyond && beta > kNoValueBeyond;
+}
 
 // Captures come first in the search order: categories 0 and 1 close quads, the rest none.
 bool isCapture(std::int32_t entry) {
@@ -78,14 +95,9 @@ void Searcher::setUpSearch() {
 
 std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     setUpSearch();
-    return useTable ? searchNode<true>(depth, alpha, beta) : searchNode<false>(depth, alpha, beta);
-}
-
-// A root move better than those before it; helpers, if any, hear of the root's new alpha.
-void Searcher::newBestMove(std::int32_t move, std::int32_t alpha) {
-    bestMove = move;
-    if (rootAlpha_)
-        rootAlpha_->store(alpha, std::memory_order_relaxed);
+    if (!useTable)
+        return searchNode<false>(depth, alpha, beta);
+    return sharing_ ? searchShared(depth, alpha, beta, 0) : searchNode<true>(depth, alpha, beta);
 }
 
 // The values below a position depend on the drawn lines, the side to move and the
@@ -244,7 +256,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         if (lastValue > alpha) {
             result = alpha = lastValue;
             if (node.base == 0)
-                newBestMove(MoveOrder::index(entry), alpha);
+                bestMove = MoveOrder::index(entry);
         }
         if (tail)
             break;
@@ -379,8 +391,153 @@ inline bool Searcher::quietTail(const Node& node, std::int32_t left, std::int32_
     return true;
 }
 
+// A node on the main thread's first line, searched with the helpers at ply plies below the
+// root. Its first move, searched as the first line goes on, is the one that the last
+// iteration found best here, or else the first in order; then the others are shared out
+// (shareMoves()). Below kShareDepth, or once the window is no longer whole, it is searched as
+// every other node.
+std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta,
+                                    std::int32_t ply) {
+    Board& position = *board;
+    if (depth < kShareDepth || position.freeCount() < kShareLines || !wholeWindow(alpha, beta) ||
+        stopped())
+        return searchNode<true>(depth, alpha, beta);
+    const std::int32_t mover = position.current();
+    const std::int32_t sign = mover == aiPlayer ? 1 : -1;
+    const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
+
+    const bool tabled = node.base != 0;
+    const std::uint64_t key = tabled ? tableKey(position.linesKey(), position.size(), mover) : 0;
+    std::int32_t answered = 0;
+    if (tabled && answer(key, depth, node.lead, alpha, beta, answered))
+        return answered;
+
+    // The node's moves in order, kept in its slice of the move stack for the sharing. The
+    // first goes to its place last: the order reads that place until the second is out.
+    std::int32_t* const entries = moveStack.data() + node.base;
+    MoveOrder order(position, entries);
+    const std::int32_t firstEntry = order.next();
+    std::int32_t first = 0;
+    for (std::int32_t k = 1; k < node.count; ++k) {
+        entries[k] = order.next();
+        if (MoveOrder::index(entries[k]) == firstLine_[std::size_t(ply)])
+            first = k;
+    }
+    entries[0] = firstEntry;
+    moveTop = node.base + node.count;
+
+    const std::int32_t alphaIn = alpha;
+    const std::int64_t nodesBefore = nodeCount;
+    std::int32_t settled = 1;
+    ++nodeCount;
+    const bool capture = isCapture(entries[first]);
+    std::int32_t value = 0;
+    {
+        const PlayedMove<true> played(position, MoveOrder::index(entries[first]));
+        try {
+            value = capture ? searchShared(depth, alpha, beta, ply + 1)
+                            : -searchShared(depth - 1, -beta, -alpha, ply + 1);
+        } catch (...) {
+            moveTop = node.base;
+            throw;
+        }
+    }
+    settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
+    assert(value < beta);
+    std::int32_t result = std::max(alpha, value);
+    if (node.count > 1 && !stopped())
+        result = shareMoves(node, ply, first, {alphaIn, value, settled}, beta, settled);
+    else if (node.base == 0)
+        bestMove = MoveOrder::index(entries[first]);
+    lastValue = result;
+    moveTop = node.base;
+
+    settledDepth_ = settled;
+    if (tabled && !stopped())
+        store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore);
+    return result;
+}
+
+// The moves of a node, shared out with the helpers once the main thread has searched the
+// first: the main thread takes them too, and then puts their results together.
+//
+// Why that gives the result of the search alone: a move searched with alpha a returns its
+// value v clamped into a..beta, so a result above a is v itself. Every alpha given out is
+// below the best value of the moves before it in order, and below the value of every move
+// after it, so the first move in order with the best value always returns it exactly, and no
+// result above its alpha exceeds the best. The node's value, the best, and at the root the
+// first move with it, which the search alone chooses, are found among the exact results.
+std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32_t firstPlace,
+                                  const SharedMove& first, std::int32_t beta,
+                                  std::int32_t& settled) {
+    const std::int32_t* const entries = moveStack.data() + node.base;
+    sharing_->share(*board, node.depth, beta, {entries, std::size_t(node.count)}, firstPlace, first,
+                    budget());
+    std::int32_t place = 0;
+    std::int32_t takenAlpha = 0;
+    bool joined = false;
+    while (!stopped() && sharing_->take(place, takenAlpha, joined)) {
+        std::int32_t moveSettled = 1;
+        const std::int32_t value =
+            joined ? tryMove<true, true>(node, entries[place], takenAlpha, beta, moveSettled)
+                   : tryMove<true, false>(node, entries[place], takenAlpha, beta, moveSettled);
+        sharing_->give(place, takenAlpha, value, moveSettled);
+    }
+    std::int32_t alpha = first.alpha;
+    if (!stopped() && sharing_->allGiven()) {
+        const auto results = sharing_->results();
+        std::int32_t best = 0;
+        for (std::size_t k = 0; k < results.size(); ++k) {
+            settled = std::max(settled, results[k].settled);
+            if (results[k].value > results[k].alpha && results[k].value > alpha) {
+                alpha = results[k].value;
+                best = MoveOrder::index(entries[k]);
+            }
+        }
+        firstLine_[std::size_t(ply)] = best;
+        if (node.base == 0)
+            bestMove = best;
+    }
+    sharing_->close();
+    return alpha;
+}
+
 template std::int32_t Searcher::searchNode<true>(std::int32_t, std::int32_t, std::int32_t);
 template std::int32_t Searcher::searchNode<false>(std::int32_t, std::int32_t, std::int32_t);
 template std::int32_t Searcher::searchNode<true, true>(std::int32_t, std::int32_t, std::int32_t);
+
+// A move of a shared node, searched on this helper's board: path leads from its position to
+// the node, which is then searched at depth as every other node is, from place 1 of the move
+// stack. What it stores holds for the main thread's search too.
+std::int32_t Searcher::searchSharedMove(std::span<const std::int32_t> path, std::int32_t depth,
+                                        std::int32_t entry, std::int32_t alpha, std::int32_t beta,
+                                        std::int32_t& settled) {
+    setUpSearch();
+    Board& position = *board;
+    std::size_t played = 0;
+    struct TakeBack {
+        Board& position;
+        std::size_t& played;
+        std::int32_t& moveTop;
+        ~TakeBack() {
+            while (played > 0) {
+                position.undoLast<true>();
+                --played;
+            }
+            moveTop = 0;
+        }
+    } takeBack{position, played, moveTop};
+    for (const std::int32_t line : path) {
+        position.playFree<true>(line);
+        ++played;
+    }
+    moveTop = 1;
+    const std::int32_t mover = position.current();
+    const std::int32_t sign = mover == aiPlayer ? 1 : -1;
+    const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
+    moveTop = node.base + node.count;
+    settled = 1;
+    return tryMove<true, true>(node, entry, alpha, beta, settled);
+}
 
 } // namespace lattix

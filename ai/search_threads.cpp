@@ -1,8 +1,7 @@
 #include "ai/search_threads.h"
 
 #include <algorithm>
-
-#include "ai/ordering.h"
+#include <cassert>
 
 namespace lattix {
 
@@ -15,7 +14,6 @@ Searcher::Searcher(const SearchSettings& settings)
       table_(ownTable_.get()) {
     if (settings.threads > 1) {
         helpers_ = std::make_unique<SearchThreads>(*table_, settings.threads - 1);
-        rootAlpha_ = &helpers_->rootAlpha;
         busy_ = &helpers_->busyPositions;
     }
 }
@@ -26,66 +24,6 @@ std::int32_t Searcher::threadCount() const {
     return 1 + (helpers_ ? helpers_->helperCount() : 0);
 }
 
-// The root's moves in search order, rotated by rotation places, into the move stack above
-// the order's own entries (moveTop is left above both); their number, 0 when there are none.
-std::int32_t Searcher::listRootMoves(std::int32_t rotation) {
-    setUpSearch();
-    const std::int32_t n = board->freeCount();
-    if (n == 0)
-        return 0;
-    std::int32_t* const lines = moveStack.data() + n;
-    MoveOrder order(*board, moveStack.data());
-    for (std::int32_t k = 0; k < n; ++k)
-        lines[(k + n - rotation % n) % n] = MoveOrder::index(order.next());
-    moveTop = 2 * n;
-    return n;
-}
-
-// A root move searched as the root searches it, with the root's depth and window. Its
-// subtree is searched as every other node is, so what it stores holds for the main thread's
-// search too.
-std::int32_t Searcher::searchRootMove(std::int32_t line, std::int32_t depth, std::int32_t alpha,
-                                      std::int32_t beta) {
-    Board& position = *board;
-    const std::int32_t mover = position.current();
-    position.playFree<true>(line);
-    std::int32_t v = 0;
-    try {
-        v = position.current() == mover ? searchNode<true, true>(depth, alpha, beta)
-                                        : -searchNode<true, true>(depth - 1, -beta, -alpha);
-    } catch (...) {
-        position.undoLast<true>();
-        moveTop = 0;
-        throw;
-    }
-    position.undoLast<true>();
-    return v;
-}
-
-// The whole root in another order, with no best move of its own.
-void Searcher::searchRotated(std::int32_t depth, std::int32_t rotation) {
-    const std::int32_t n = depth > 0 ? listRootMoves(rotation) : 0;
-    const std::int32_t* const lines = moveStack.data() + n;
-    std::int32_t alpha = kRootAlpha;
-    for (std::int32_t k = 0; k < n && budget().load(std::memory_order_relaxed) != 0; ++k)
-        alpha = std::max(alpha, searchRootMove(lines[k], depth, alpha, kRootBeta));
-    moveTop = 0;
-}
-
-void Searcher::searchRootShare(std::int32_t depth, std::atomic<std::int32_t>& next,
-                               const std::atomic<std::int32_t>& splitDepth,
-                               const std::atomic<std::int32_t>& rootAlpha) {
-    const std::int32_t n = depth > 0 ? listRootMoves(0) : 0;
-    const std::int32_t* const lines = moveStack.data() + n;
-    while (n > 0 && budget().load(std::memory_order_relaxed) != 0 && splitDepth.load() == depth) {
-        const std::int32_t k = next.fetch_add(1);
-        if (k >= n)
-            break;
-        searchRootMove(lines[k], depth, rootAlpha.load(std::memory_order_relaxed), kRootBeta);
-    }
-    moveTop = 0;
-}
-
 SearchThreads::SearchThreads(TranspositionTable& table, std::int32_t helperCount) {
     for (std::int32_t k = 1; k <= helperCount; ++k) {
         auto helper = std::make_unique<Helper>();
@@ -93,8 +31,10 @@ SearchThreads::SearchThreads(TranspositionTable& table, std::int32_t helperCount
         helper->searcher.reset(new Searcher(table));
         helper->searcher->budget().store(0);
         helper->searcher->busy_ = &busyPositions;
+        helper->path.reserve(entries_.size());
         helpers_.push_back(std::move(helper));
     }
+    path_.reserve(entries_.size());
     try {
         for (const std::unique_ptr<Helper>& helper : helpers_)
             helper->thread = std::thread(&SearchThreads::run, this, std::ref(*helper));
@@ -122,6 +62,7 @@ void SearchThreads::shutDown() {
 
 void SearchThreads::stopHelpers() {
     running_ = false;
+    shared_ = 0;
     for (const std::unique_ptr<Helper>& helper : helpers_)
         helper->searcher->budget().store(0);
 }
@@ -146,46 +87,22 @@ void SearchThreads::copyPosition(Helper& helper, const Board& board) {
         own.play(wanted[k]);
 }
 
-void SearchThreads::start(const Board& board, std::int32_t aiPlayer, std::int32_t maxDepth) {
-    {
-        std::lock_guard lock(mutex_);
-        for (const std::unique_ptr<Helper>& helper : helpers_) {
-            copyPosition(*helper, board);
-            Searcher& searcher = *helper->searcher;
-            searcher.board = helper->board.get();
-            searcher.aiPlayer = aiPlayer;
-            searcher.leafCount = searcher.nodeCount = 0;
-        }
-        maxDepth_ = maxDepth;
-        completedDepth_ = 0;
-        nextRootMove = 1;
-        splitDepth = 1;
-        rootAlpha = Searcher::kRootAlpha;
-        running_ = true;
-        ++task_;
-    }
-    wake_.notify_all();
-}
-
-void SearchThreads::completed(std::int32_t depth) {
+void SearchThreads::start(const Board& board, std::int32_t aiPlayer) {
     std::lock_guard lock(mutex_);
-    completedDepth_ = depth;
-    nextRootMove = 1;
-    splitDepth = depth + 1;
-    rootAlpha = Searcher::kRootAlpha;
-    wake_.notify_all(); // helpers waiting for this depth to be done
     for (const std::unique_ptr<Helper>& helper : helpers_) {
-        std::atomic<std::int32_t>& budget = helper->searcher->budget();
-        const std::int32_t searching = budget.load();
-        if (searching != 0 && searching <= depth)
-            budget.store(0);
+        copyPosition(*helper, board);
+        Searcher& searcher = *helper->searcher;
+        searcher.board = helper->board.get();
+        searcher.aiPlayer = aiPlayer;
+        searcher.leafCount = searcher.nodeCount = 0;
     }
+    startHistory_ = board.historyCount();
+    running_ = true;
 }
 
 void SearchThreads::finish(std::int64_t& leaves, std::int64_t& nodes) {
     std::unique_lock lock(mutex_);
     stopHelpers();
-    wake_.notify_all(); // helpers waiting for the main thread's next depth
     idle_.wait(lock, [&] { return busy_ == 0; });
     for (const std::unique_ptr<Helper>& helper : helpers_) {
         leaves += helper->searcher->leafCount;
@@ -193,40 +110,158 @@ void SearchThreads::finish(std::int64_t& leaves, std::int64_t& nodes) {
     }
 }
 
-// A helper's budget holds the depth it searches, nonzero, while it may go on. It is set only
-// here, under the mutex, and cleared by the main thread, also under it.
+void SearchThreads::share(const Board& board, std::int32_t depth, std::int32_t beta,
+                          std::span<const std::int32_t> entries, std::int32_t firstPlace,
+                          const SharedMove& first, std::atomic<std::int32_t>& mainBudget) {
+    {
+        std::lock_guard lock(mutex_);
+        assert(running_ && shared_ == 0 && entries.size() <= entries_.size());
+        const auto history = board.history();
+        path_.assign(history.begin() + startHistory_, history.end());
+        depth_ = depth;
+        beta_ = beta;
+        count_ = std::int32_t(entries.size());
+        std::copy(entries.begin(), entries.end(), entries_.begin());
+        std::fill_n(results_.begin(), count_, MoveResult{});
+        MoveResult& firstResult = results_[std::size_t(firstPlace)];
+        static_cast<SharedMove&>(firstResult) = first;
+        firstResult.taken = firstResult.done = true;
+        next_ = 0;
+        givenCount_ = 1;
+        alpha_ = first.alpha;
+        mainBudget_ = &mainBudget;
+        mainPlace_ = -1;
+        shared_ = ++sharedCount_;
+    }
+    wake_.notify_all();
+}
+
+// The alpha for the move at place from the exact results so far: below every value known
+// after it and at most the best known before it (see Searcher::shareMoves()).
+std::int32_t SearchThreads::alphaFor(std::int32_t place) const {
+    std::int32_t alpha = alpha_;
+    for (std::int32_t k = 0; k < count_; ++k) {
+        const MoveResult& result = results_[std::size_t(k)];
+        if (result.done && result.value > result.alpha)
+            alpha = std::max(alpha, k < place ? result.value : result.value - 1);
+    }
+    return alpha;
+}
+
+// A move to search: the next one not taken, or else the one being searched by the fewest
+// threads, the earliest among those. With mutex_ held.
+bool SearchThreads::pick(std::int32_t& place) {
+    if (shared_ == 0)
+        return false;
+    while (next_ < count_ && results_[std::size_t(next_)].taken)
+        ++next_;
+    if (next_ < count_) {
+        place = next_++;
+        results_[place].taken = true;
+        return true;
+    }
+    std::int32_t best = -1;
+    for (std::int32_t k = 0; k < count_; ++k)
+        if (!results_[k].done && (best < 0 || results_[k].workers < results_[best].workers))
+            best = k;
+    if (best < 0)
+        return false;
+    place = best;
+    return true;
+}
+
+bool SearchThreads::take(std::int32_t& place, std::int32_t& alpha, bool& joined) {
+    std::lock_guard lock(mutex_);
+    if (!pick(place))
+        return false;
+    joined = results_[place].workers > 0;
+    ++results_[place].workers;
+    alpha = alphaFor(place);
+    mainPlace_ = place;
+    return true;
+}
+
+void SearchThreads::give(std::int32_t place, std::int32_t alpha, std::int32_t value,
+                         std::int32_t settled) {
+    std::lock_guard lock(mutex_);
+    mainPlace_ = -1;
+    --results_[place].workers;
+    std::int32_t budget = Searcher::kAbandoned;
+    if (mainBudget_->compare_exchange_strong(budget, mainBudgetSaved_))
+        return; // a helper gave it first
+    if (!Searcher::stops(budget))
+        record(place, alpha, value, settled, nullptr);
+}
+
+// The first result of a move: every other thread on it is stopped, its search abandoned.
+void SearchThreads::record(std::int32_t place, std::int32_t alpha, std::int32_t value,
+                           std::int32_t settled, Helper* self) {
+    MoveResult& result = results_[place];
+    if (result.done)
+        return;
+    result.alpha = alpha;
+    result.value = value;
+    result.settled = settled;
+    result.done = true;
+    ++givenCount_;
+    for (const std::unique_ptr<Helper>& helper : helpers_)
+        if (helper.get() != self && helper->shared == shared_ && helper->place == place)
+            helper->searcher->budget().store(0);
+    if (self != nullptr && mainPlace_ == place) {
+        std::int32_t budget = mainBudget_->load();
+        if (!Searcher::stops(budget) &&
+            mainBudget_->compare_exchange_strong(budget, Searcher::kAbandoned))
+            mainBudgetSaved_ = budget;
+    }
+}
+
+void SearchThreads::close() {
+    std::lock_guard lock(mutex_);
+    for (const std::unique_ptr<Helper>& helper : helpers_)
+        if (helper->shared == shared_)
+            helper->searcher->budget().store(0);
+    shared_ = 0;
+}
+
+// A helper's budget is nonzero while it searches a move. It is set only here, under the
+// mutex, and cleared by the main thread or by the thread that gives the move's result first,
+// also under it.
 void SearchThreads::run(Helper& helper) {
     Searcher& searcher = *helper.searcher;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return quit_ || (running_ && helper.task != task_); });
+        std::int32_t place = 0;
+        wake_.wait(lock, [&] { return quit_ || (running_ && pick(place)); });
         if (quit_)
             return;
-        helper.task = task_;
+        const std::uint64_t shared = shared_;
+        const std::int32_t alpha = alphaFor(place);
+        const std::int32_t entry = entries_[place];
+        const std::int32_t depth = depth_;
+        const std::int32_t beta = beta_;
+        helper.shared = shared;
+        helper.place = place;
+        helper.path.assign(path_.begin(), path_.end());
+        ++results_[place].workers;
         ++busy_;
-        std::int32_t searched = 0; // the depth this helper searched last
-        while (running_) {
-            const std::int32_t depth = completedDepth_ + 1;
-            if (depth > maxDepth_)
-                break;
-            if (depth == searched) {
-                // Never ahead of the main thread: a deeper search would displace the entries
-                // of the same positions that the main thread's depth needs, since an entry
-                // that is not complete answers its own depth only.
-                wake_.wait(lock, [&] { return !running_ || completedDepth_ + 1 != searched; });
-                continue;
-            }
-            searched = depth;
-            searcher.budget().store(depth);
-            lock.unlock();
-            try {
-                searcher.searchRootShare(depth, nextRootMove, splitDepth, rootAlpha);
-                searcher.searchRotated(depth, helper.number);
-            } catch (...) {
-                // Only a lack of memory for its move stack: the main thread searches alone.
-            }
-            lock.lock();
+        searcher.budget().store(1);
+        lock.unlock();
+        std::int32_t settled = 0;
+        std::int32_t value = 0;
+        bool searched = true;
+        try {
+            value = searcher.searchSharedMove(helper.path, depth, entry, alpha, beta, settled);
+        } catch (...) {
+            searched = false; // only a lack of memory for its move stack
         }
+        lock.lock();
+        const bool given = searched && searcher.budget().load() != 0 && shared_ == shared;
+        if (shared_ == shared)
+            --results_[place].workers;
+        if (given)
+            record(place, alpha, value, settled, &helper);
+        searcher.budget().store(0);
+        helper.shared = 0;
         --busy_;
         idle_.notify_all();
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -12,27 +15,26 @@
 
 namespace lattix {
 
-// The helper threads of a searcher's think(): each searches the same position on a board of
-// its own, with its own move stack and counters, and stores what it finds into the shared
-// table. They never report a move: whatever they store is what the search without the table
-// would return, so the main thread's results stay those of the search alone, only sooner.
+// The helper threads of a searcher's think(). The main thread searches the first move of
+// every node on its first line (the root, its first move's node, and so on down) and then
+// shares out the node's other moves: the helpers and the main thread take them one at a time,
+// each searching its move on a board of its own with the window that the moves before it have
+// given the node, and the main thread puts the results together in the node's order. A
+// node's window on the first line is the whole range of values, so no move there is cut off
+// and every shared move is one that the search alone searches too.
 //
-// Each helper searches the depth that the main thread searches. First it takes root moves
-// that the main thread has not reached, one at a time from a shared counter, and searches
-// each with the window that the main thread's root has at that moment: what it stores there
-// is an exact value or a bound that the main thread's own search of the move can use. When
-// none are left it searches the whole root with its moves rotated by its number, so that the
-// helpers work in different subtrees. Below the root every thread marks the positions it is
-// inside (BusyPositions), and a helper puts off a move into a marked position until the
-// node's other moves are done: the helpers spread out over the siblings of the main thread's
-// path, which the main thread comes to next, instead of searching beside it. The main
-// thread keeps its order, so it searches exactly as it would alone, with more answers in the
-// table. When the main thread completes a depth, helpers still at it leave it for the next;
-// a helper done with a depth before the main thread waits for the next one.
+// Why the results are those of the search alone: the fail-hard search returns a subtree's
+// exact value clamped into its window, and a move taken with a window whose alpha is below
+// the one the search alone would have had there tells at least as much (ai/search.cpp).
 //
-// The threads are started once, with the searcher, and wait between thinks. The helpers'
-// budgets are their stop: the main thread clears them when it is done or stopped, and sets
-// them only under the mutex, so no helper goes on once finish() has begun.
+// A helper with no move left to take joins a move that others are searching, and puts off
+// the positions that another thread is inside (BusyPositions); the first thread to finish
+// the move gives its result, and the others on it are stopped. All of them store into the
+// shared table what the search without it would return.
+//
+// The threads are started once, with the searcher, and wait between thinks. A helper's
+// budget is its stop: set only under the mutex while a move is being searched, cleared by
+// the main thread when it is done or stopped, so no helper goes on once finish() has begun.
 class SearchThreads {
   public:
     SearchThreads(TranspositionTable& table, std::int32_t helperCount);
@@ -42,46 +44,92 @@ class SearchThreads {
 
     std::int32_t helperCount() const { return std::int32_t(helpers_.size()); }
 
-    // Sets the helpers to search the position of board, a copy of it each, up to maxDepth.
-    // Only between finish() and the next start().
-    void start(const Board& board, std::int32_t aiPlayer, std::int32_t maxDepth);
-    // The main thread has completed depth.
-    void completed(std::int32_t depth);
+    // Sets the helpers up on a copy each of the position of board. Only between finish() and
+    // the next start().
+    void start(const Board& board, std::int32_t aiPlayer);
     // Stops every helper at once and waits until all of them wait again. Adds their leaves
     // and nodes since start() to leaves and nodes.
     void finish(std::int64_t& leaves, std::int64_t& nodes);
+
+    // A shared move's result, and who searches it.
+    struct MoveResult : SharedMove {
+        std::int32_t workers = 0; // threads searching the move now
+        bool taken = false;
+        bool done = false;
+    };
+
+    // For the main thread: shares out the moves of a node that board reaches from the
+    // position of start(), at depth with the given beta. entries are its moves in search
+    // order; the main thread has searched the one at firstPlace, with the result first.
+    // mainBudget is the main thread's, set to Searcher::kAbandoned while it searches a move
+    // that a helper has given.
+    void share(const Board& board, std::int32_t depth, std::int32_t beta,
+               std::span<const std::int32_t> entries, std::int32_t firstPlace,
+               const SharedMove& first, std::atomic<std::int32_t>& mainBudget);
+    // A move for the main thread: the next not yet taken, or else one that others search and
+    // none has given (joined); false once every move has its result. Its place among entries
+    // and its alpha.
+    bool take(std::int32_t& place, std::int32_t& alpha, bool& joined);
+    // The result of the move that the main thread took, unless another thread gave it first.
+    // Puts back the main thread's budget if the move was abandoned.
+    void give(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled);
+    // The results, in the order of entries, once take() returned false.
+    std::span<const MoveResult> results() const { return {results_.data(), size_t(count_)}; }
+    // Whether every move has its result: then results() holds them, as they stay until
+    // close(). The mutex makes the helpers' results visible here.
+    bool allGiven() {
+        std::lock_guard lock(mutex_);
+        return givenCount_ == count_;
+    }
+    // Ends the sharing of the node: every helper still on one of its moves is stopped.
+    void close();
 
   private:
     struct Helper {
         std::int32_t number; // 1 and up
         std::unique_ptr<Board> board;
         std::unique_ptr<Searcher> searcher;
-        std::uint64_t task = 0; // the last start() it took up
+        std::uint64_t shared = 0;       // the shared node of its move
+        std::int32_t place = 0;         // its move's place among the shared node's entries
+        std::vector<std::int32_t> path; // the moves from the start position to the node
         std::thread thread;
     };
 
     void run(Helper& helper);
+    bool pick(std::int32_t& place); // with mutex_ held
+    std::int32_t alphaFor(std::int32_t place) const;
+    void record(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled,
+                Helper* self); // with mutex_ held
     void copyPosition(Helper& helper, const Board& board);
     void stopHelpers(); // with mutex_ held
     void shutDown();
 
     std::mutex mutex_;
-    std::condition_variable wake_; // a new task, a depth completed, a stop or the end
+    std::condition_variable wake_; // a node shared, a stop or the end
     std::condition_variable idle_; // a helper has gone back to waiting
-    std::uint64_t task_ = 0;       // counts start()
     bool running_ = false;         // between start() and finish()
     bool quit_ = false;
-    std::int32_t busy_ = 0; // helpers working on the task
-    std::int32_t maxDepth_ = 0;
-    std::int32_t completedDepth_ = 0;
+    std::int32_t busy_ = 0; // helpers searching a move
     std::vector<std::unique_ptr<Helper>> helpers_;
 
+    // The shared node, numbered from 1, 0 while none is; its moves and their results.
+    std::uint64_t shared_ = 0;
+    std::uint64_t sharedCount_ = 0;
+    std::int32_t startHistory_ = 0; // moves on the board at start()
+    std::vector<std::int32_t> path_;
+    std::int32_t depth_ = 0;
+    std::int32_t alpha_ = 0; // the node's
+    std::int32_t beta_ = 0;
+    std::int32_t count_ = 0;
+    std::int32_t next_ = 0;
+    std::int32_t givenCount_ = 0;
+    std::atomic<std::int32_t>* mainBudget_ = nullptr;
+    std::int32_t mainPlace_ = -1;      // the move the main thread searches, -1 for none
+    std::int32_t mainBudgetSaved_ = 0; // its budget before it was abandoned
+    std::array<std::int32_t, 2048> entries_{};
+    std::array<MoveResult, 2048> results_{};
+
   public:
-    // The root's moves of the main thread's iteration, shared out: the next one to take
-    // (move 0 is the main thread's own), the depth they are for, the root's alpha now.
-    std::atomic<std::int32_t> nextRootMove{1};
-    std::atomic<std::int32_t> splitDepth{0};
-    std::atomic<std::int32_t> rootAlpha{Searcher::kRootAlpha};
     // The positions that the threads are inside, for the helpers to spread over the tree.
     BusyPositions busyPositions;
 };

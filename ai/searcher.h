@@ -1,13 +1,16 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -31,6 +34,14 @@ struct Iteration {
 using IterationObserver = std::function<void(const Iteration&)>;
 
 class SearchThreads;
+
+// A move of a node that the threads share, searched: its value with the alpha it was searched
+// with (beta is the node's), and the settled depth of that value (ai/search_rules.h).
+struct SharedMove {
+    std::int32_t alpha = 0;
+    std::int32_t value = 0;
+    std::int32_t settled = 0;
+};
 
 // How a searcher is built: fixed for its lifetime.
 struct SearchSettings {
@@ -70,6 +81,11 @@ class Searcher {
     }
     // The budget while no think() runs: nonzero, so that search() called by itself goes on.
     static constexpr std::int32_t kIdle = -1;
+    // The budget of a main thread whose search of a shared move another thread has finished
+    // first: it stops that move's search only, and the main thread puts its budget back.
+    static constexpr std::int32_t kAbandoned = std::numeric_limits<std::int32_t>::min();
+    // Whether a budget stops the search: 0, or kAbandoned.
+    static constexpr bool stops(std::int32_t budget) { return (budget & 0x7FFFFFFF) == 0; }
     // The root window. Alpha is 0x8FFFFFFF, so that negating either bound never overflows.
     static constexpr std::int32_t kRootAlpha = -1'879'048'193;
     static constexpr std::int32_t kRootBeta = 2'147'483'647;
@@ -164,17 +180,10 @@ class Searcher {
     };
 
     void setUpSearch();
-    // A helper's search from the root with the root's moves in search order rotated by
-    // rotation places: other subtrees first, the same results for the table.
-    void searchRotated(std::int32_t depth, std::int32_t rotation);
-    std::int32_t listRootMoves(std::int32_t rotation);
-    std::int32_t searchRootMove(std::int32_t line, std::int32_t depth, std::int32_t alpha,
-                                std::int32_t beta);
-    // A helper's share of the root's moves: those it takes from next, each searched with the
-    // window that the main thread's root has now.
-    void searchRootShare(std::int32_t depth, std::atomic<std::int32_t>& next,
-                         const std::atomic<std::int32_t>& splitDepth,
-                         const std::atomic<std::int32_t>& rootAlpha);
+    // A move of a node that the main thread shares out, searched by a helper.
+    std::int32_t searchSharedMove(std::span<const std::int32_t> path, std::int32_t depth,
+                                  std::int32_t entry, std::int32_t alpha, std::int32_t beta,
+                                  std::int32_t& settled);
 
     // What the steps of one searchNode() share: its position's facts, fixed while it runs.
     struct Node {
@@ -186,6 +195,12 @@ class Searcher {
         std::int32_t base;  // where its moves begin in moveStack; 0 at the root
     };
 
+    // The main thread's search of a node on its first line, with helpers: its first move
+    // searched so, its other moves shared out.
+    std::int32_t searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta,
+                              std::int32_t ply);
+    std::int32_t shareMoves(const Node& node, std::int32_t ply, std::int32_t firstPlace,
+                            const SharedMove& first, std::int32_t beta, std::int32_t& settled);
     // kSpread: a helper's search, which puts off the moves into positions other threads are in.
     template <bool kTable, bool kSpread = false>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
@@ -230,10 +245,9 @@ class Searcher {
                std::int32_t beta, std::int32_t result, std::int32_t settled, std::int64_t nodes);
     std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;
 
-    void newBestMove(std::int32_t move, std::int32_t alpha);
     // The computer's quad lead in hundredths.
     std::int32_t aiLead() const;
-    bool stopped() { return budget().load(std::memory_order_relaxed) == 0; }
+    bool stopped() { return stops(budget().load(std::memory_order_relaxed)); }
 
     std::int32_t deepen(std::int32_t maxDepth, Clock::time_point start,
                         const IterationObserver& observer, SearchThreads*& helpers);
@@ -248,8 +262,11 @@ class Searcher {
     std::unique_ptr<TranspositionTable> ownTable_; // null in a helper
     TranspositionTable* table_;
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
-    // Where the root's alpha is published for the helpers, in the main searcher with helpers.
-    std::atomic<std::int32_t>* rootAlpha_ = nullptr;
+    // The helpers that think() has started, which the search shares its moves with.
+    SearchThreads* sharing_ = nullptr;
+    // Along the main thread's first line, ply by ply: the move that the last iteration found
+    // best there, searched first. Only an order: any line gives the same results.
+    std::array<std::int32_t, 2048> firstLine_{};
     // The positions that the threads of a searcher with helpers are inside; null without
     // helpers.
     BusyPositions* busy_ = nullptr;

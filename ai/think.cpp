@@ -28,18 +28,22 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
             ? helpers_.get()
             : nullptr;
     if (helpers)
-        helpers->start(*board, aiPlayer, maxDepth);
+        helpers->start(*board, aiPlayer);
+    sharing_ = helpers;
+    firstLine_.fill(-1);
     // However think() ends, no helper searches on after it.
     struct Finish {
         SearchThreads* helpers;
         Searcher& searcher;
         ~Finish() {
+            searcher.sharing_ = nullptr;
             if (helpers)
                 helpers->finish(searcher.leafCount, searcher.nodeCount);
         }
     } finish{helpers, *this};
 
     const std::int32_t result = deepen(maxDepth, start, observer, finish.helpers);
+    sharing_ = nullptr;
     if (finish.helpers) {
         finish.helpers->finish(leafCount, nodeCount);
         finish.helpers = nullptr;
@@ -62,8 +66,6 @@ std::int32_t Searcher::deepen(std::int32_t maxDepth, Clock::time_point start,
         if (budget().load() == 0)
             break;
         result = bestMove;
-        if (helpers)
-            helpers->completed(depth);
         if (observer)
             observer({depth, bestMove, value, lastValue, leafCount, nodeCount,
                       millisecondsSince(start)});
@@ -80,6 +82,7 @@ std::int32_t Searcher::deepen(std::int32_t maxDepth, Clock::time_point start,
         if (helpers) {
             helpers->finish(leafCount, nodeCount);
             helpers = nullptr;
+            sharing_ = nullptr;
             continue;
         }
         if (!observer && tableChanges_ == changesBefore &&
