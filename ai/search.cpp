@@ -471,6 +471,7 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
                                   const SharedMove& first, std::int32_t beta,
                                   std::int32_t& settled) {
     const std::int32_t* const entries = moveStack.data() + node.base;
+    ++sharedNodeCount;
     sharing_->share(*board, node.depth, beta, {entries, std::size_t(node.count)}, firstPlace, first,
                     budget());
     std::int32_t place = 0;

@@ -139,6 +139,8 @@ class Searcher {
     // minutes passes 2^31 nodes.
     std::int64_t leafCount = 0;
     std::int64_t nodeCount = 0;
+    // Nodes whose moves the threads shared out since think() began: 0 with one thread.
+    std::int64_t sharedNodeCount = 0;
     std::int32_t depthReached = 0;
     std::int32_t elapsed = 0;
     // Whether search() answers positions it has met before from its table. Every completed

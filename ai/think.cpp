@@ -12,7 +12,7 @@ namespace lattix {
 
 std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
                              const IterationObserver& observer) {
-    leafCount = nodeCount = depthReached = 0;
+    leafCount = nodeCount = sharedNodeCount = depthReached = 0;
     table_->nextGeneration();
     const Clock::time_point start = Clock::now();
     // However think() ends, its timer is retired before it returns.

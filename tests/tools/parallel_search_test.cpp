@@ -106,6 +106,39 @@ INSTANTIATE_TEST_SUITE_P(RandomPositions, ParallelSearch,
                                          Sizes{7, 8}, Sizes{8, 8}),
                          [](const auto& info) { return "Size" + std::to_string(info.param.size); });
 
+// Positions deep enough for the main thread to share out the moves of its first line, where
+// the reference would take too long: every iteration is compared with one thread's, which the
+// test above holds to the reference. Endgames with many equal moves test the choice of the
+// first best move among the shared ones.
+TEST(ParallelSearch, SharedFirstLineGivesTheIterationsOfOneThread) {
+    std::mt19937 rng(20261219);
+    std::vector<Position> positions;
+    for (int k = 0; k < 36; ++k) {
+        const std::int32_t size = 4 + k % 3;
+        const std::int32_t lineCount = geometry::lineCount(size);
+        const std::int32_t free = 12 + std::int32_t(rng() % 13);
+        positions.push_back({size, trial::randomMoves(size, lineCount - free, rng),
+                             5 + std::int32_t(rng() % (size == 6 ? 4 : 6))});
+    }
+    std::vector<std::vector<Result>> expected;
+    Searcher one(SearchSettings{1, 16});
+    for (const Position& position : positions)
+        expected.push_back(thought(one, position));
+    for (const std::int32_t threads : threadCounts()) {
+        if (threads == 1)
+            continue;
+        Searcher searcher(SearchSettings{threads, 16});
+        std::int64_t shared = 0;
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            ASSERT_EQ(thought(searcher, positions[k]), expected[k])
+                << threads << " threads, size " << positions[k].size << ", "
+                << positions[k].moves.size() << " lines drawn, depth " << positions[k].depth;
+            shared += searcher.sharedNodeCount;
+        }
+        EXPECT_GT(shared, 100) << threads << " threads";
+    }
+}
+
 TEST(ParallelSearch, BenchmarkPositionsAsOneThreadAndTheReferenceFindThem) {
     for (const bench::Position& bench : bench::analysePositions()) {
         // The reference needs too long for these (see the engine cross-check).
