@@ -7,12 +7,13 @@
 
 namespace lattix {
 
-// The positions that the search threads are inside now, by table key, so that a helper thread
-// can leave a position that another thread is searching for later and search a sibling of it
-// first: the threads then spread over the tree instead of searching the same subtree side by
-// side. It is a hint only. A key is kept in one slot that other keys may take over, and a
-// thread leaving a position clears it even while another is still inside; a lost or stale
-// mark changes the order in which a helper searches a node's moves, never a result.
+// The positions that the threads searching one shared move are inside now, by table key, so
+// that a thread can leave a position that another thread is searching for later and search a
+// sibling of it first: the threads then spread over the move's tree instead of searching the
+// same subtree side by side. It is a hint only. A key is kept in one slot that other keys may
+// take over, and a thread leaving a position clears it even while another is still inside; a
+// lost or stale mark changes the order in which a thread searches a node's moves, never a
+// result.
 class BusyPositions {
   public:
     static constexpr std::size_t kSlots = std::size_t(1) << 15; // 256 KiB

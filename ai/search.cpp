@@ -26,9 +26,10 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
     return depth >= 2 || openQuads > 0;
 }
 
-// With helper threads, every thread marks the positions it is inside from this remaining depth
-// up, and a helper puts off a move into one of them. Lower down the subtrees are too small to
-// be worth the marking.
+// A thread that searches a shared move beside others (kSpread) marks the positions it is inside
+// from this remaining depth up, and puts off a move into a position that another has marked.
+// Lower down the subtrees are too small to be worth the marking. The main thread's own search
+// marks nothing: its marks cost it more than they spread the others (measured).
 constexpr std::int32_t kSpreadDepth = 4;
 
 // With helper threads, the main thread shares out the moves of the nodes on its first line
@@ -224,14 +225,14 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
 
     // Step 4. The moves in order, until one reaches beta: fail-hard, a cut-off returns beta
     // itself. At depth 1 below the root the quiet moves after the captures are a tail of
-    // leaves, taken as one. A helper thread puts off the moves into positions that another
-    // thread is inside, all but the first, which sets the window: in any order of its moves a
-    // node returns its value clamped into its window, the result its moves in order give.
+    // leaves, taken as one. With kSpread the moves into positions that another thread is
+    // inside are put off, all but the first, which sets the window: in any order of its moves
+    // a node returns its value clamped into its window, the result its moves in order give.
     const std::int32_t alphaIn = alpha;
     const std::int64_t nodesBefore = nodeCount;
     std::int32_t settled = 1; // an inner node needs depth 1 at least
     std::int32_t result = alpha;
-    const bool marked = tabled && busy_ != nullptr && depth >= kSpreadDepth;
+    const bool marked = kSpread && tabled && depth >= kSpreadDepth;
     if (marked)
         busy_->enter(key);   // an error that passes leaves the mark: a hint, never a result
     std::int32_t putOff = 0; // kept in the slots of the moves that the order has handed out

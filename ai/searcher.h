@@ -45,8 +45,9 @@ struct SharedMove {
 
 // How a searcher is built: fixed for its lifetime.
 struct SearchSettings {
-    // The threads that search in think(), the calling thread included. The others only fill
-    // the shared table; the calling thread alone decides every result.
+    // The threads that search in think(), the calling thread included. The others search
+    // moves that the calling thread shares out (ai/search_threads.h); it alone puts the
+    // results together, in the order of the search alone.
     std::int32_t threads = 1;
     std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
 };
@@ -73,11 +74,11 @@ class Searcher {
   public:
     // Move stack entries that a search with lineCount free lines can need at most. Every node
     // on a path holds its free lines, and each move down the path draws one, so a path from f
-    // free lines holds at most f + (f − 1) + … + 1 = f · (f + 1) / 2; a helper's root holds its
-    // lines twice, f more. For 26 × 26 dots 846,950 entries, 3.4 MB.
+    // free lines holds at most f + (f − 1) + … + 1 = f · (f + 1) / 2; a helper's search of a
+    // shared move begins one place up. For 26 × 26 dots 845,651 entries, 3.4 MB.
     static constexpr std::size_t moveStackEntries(std::int32_t lineCount) {
         const std::size_t f = std::size_t(lineCount);
-        return f * (f + 1) / 2 + f;
+        return f * (f + 1) / 2 + 1;
     }
     // The budget while no think() runs: nonzero, so that search() called by itself goes on.
     static constexpr std::int32_t kIdle = -1;
@@ -203,7 +204,8 @@ class Searcher {
                               std::int32_t ply);
     std::int32_t shareMoves(const Node& node, std::int32_t ply, std::int32_t firstPlace,
                             const SharedMove& first, std::int32_t beta, std::int32_t& settled);
-    // kSpread: a helper's search, which puts off the moves into positions other threads are in.
+    // kSpread: the search of a move that other threads search too, which puts off the moves
+    // into positions they are in.
     template <bool kTable, bool kSpread = false>
     std::int32_t searchNode(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
     template <bool kTable, bool kSpread>
@@ -269,8 +271,8 @@ class Searcher {
     // Along the main thread's first line, ply by ply: the move that the last iteration found
     // best there, searched first. Only an order: any line gives the same results.
     std::array<std::int32_t, 2048> firstLine_{};
-    // The positions that the threads of a searcher with helpers are inside; null without
-    // helpers.
+    // The positions that the threads searching one shared move are inside, for kSpread; null
+    // without helpers.
     BusyPositions* busy_ = nullptr;
     // The stores of this searcher's search that changed the table.
     std::uint64_t tableChanges_ = 0;

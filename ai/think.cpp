@@ -22,7 +22,7 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
     } retire{*this};
     armTimer(std::max(timeMs, 0), start); // a negative limit is no time at all
 
-    // Helpers fill the table only; without it they have nothing to share.
+    // Without the table the search runs alone: --no-table counts the plain search's nodes.
     SearchThreads* const helpers =
         helpers_ && useTable && maxDepth > 0 && board->freeCount() > 0 && budget().load() != 0
             ? helpers_.get()
