@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -177,6 +178,57 @@ TEST(ParallelSearch, StopEndsEveryThreadAndTheNextThinkStartsAfresh) {
     const std::vector<Result> again = thought(searcher, opening);
     EXPECT_EQ(again, reference(opening));
     EXPECT_EQ(std::vector<Result>(again.begin(), again.begin() + 4), before);
+}
+
+// Stops that come at any moment, while a node's moves are shared out or put together: the
+// iterations reported are the first ones of one thread, the board and the move stack are as
+// before, and the next think of the same searcher finds what one thread finds. The stops are
+// spread over the time that the whole think takes, whatever the build and the machine.
+TEST(ParallelSearch, StopsAtRandomMomentsKeepTheCompletedIterations) {
+    const Position opening{4, {}, 11};
+    Searcher one(SearchSettings{1, 16});
+    const std::vector<Result> expected = thought(one, opening);
+    const Position shallow{4, {}, 6};
+    const std::vector<Result> expectedShallow(expected.begin(), expected.begin() + 6);
+
+    Searcher searcher(SearchSettings{std::max(4, hardwareThreads()), 16});
+    searcher.clearTable();
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(thought(searcher, opening), expected);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - began);
+
+    std::mt19937 rng(77);
+    int stoppedEarly = 0;
+    for (int round = 0; round < 24; ++round) {
+        searcher.clearTable(); // else the later thinks are answered at once
+        Board board(opening.size);
+        searcher.board = &board;
+        searcher.aiPlayer = 0;
+        std::vector<Result> iterations;
+        const auto delay = std::chrono::microseconds(rng() % std::uint64_t(whole.count() + 1));
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(delay);
+            searcher.stop();
+        });
+        const std::int32_t result =
+            searcher.think(opening.depth, 3'600'000,
+                           [&](const Iteration& it) { iterations.push_back(trial::resultOf(it)); });
+        stopper.join();
+        searcher.clearStop();
+        stoppedEarly += iterations.size() < expected.size();
+        ASSERT_LE(iterations.size(), expected.size());
+        EXPECT_EQ(iterations,
+                  std::vector<Result>(expected.begin(),
+                                      expected.begin() + std::ptrdiff_t(iterations.size())))
+            << "stopped after " << delay.count() << " µs";
+        EXPECT_EQ(result, iterations.empty() ? 0 : iterations.back().bestMove);
+        EXPECT_EQ(board.historyCount(), 0);
+        EXPECT_EQ(searcher.moveTop, 0);
+        EXPECT_EQ(thought(searcher, shallow), expectedShallow)
+            << "after a stop at " << delay.count() << " µs";
+    }
+    EXPECT_GT(stoppedEarly, 12);
 }
 
 // The searcher is destroyed while its think() runs on another thread: halt() ends the
