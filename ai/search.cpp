@@ -407,11 +407,17 @@ std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std:
     const std::int32_t sign = mover == aiPlayer ? 1 : -1;
     const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
 
+    // A bound from the table that narrows the window ends the first line here: the node is
+    // searched as every other one, which looks it up again.
     const bool tabled = node.base != 0;
     const std::uint64_t key = tabled ? tableKey(position.linesKey(), position.size(), mover) : 0;
     std::int32_t answered = 0;
-    if (tabled && answer(key, depth, node.lead, alpha, beta, answered))
+    std::int32_t narrowedAlpha = alpha;
+    std::int32_t narrowedBeta = beta;
+    if (tabled && answer(key, depth, node.lead, narrowedAlpha, narrowedBeta, answered))
         return answered;
+    if (narrowedAlpha != alpha || narrowedBeta != beta)
+        return searchNode<true>(depth, alpha, beta);
 
     // The node's moves in order, kept in its slice of the move stack for the sharing. The
     // first goes to its place last: the order reads that place until the second is out.
