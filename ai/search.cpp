@@ -450,7 +450,7 @@ std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std:
         }
     }
     settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
-    assert(value < beta);
+    assert(value < beta || stopped()); // a stopped search returns no value
     std::int32_t result = std::max(alpha, value);
     if (node.count > 1 && !stopped())
         result = shareMoves(node, ply, first, {alphaIn, value, settled}, beta, settled);
