@@ -394,7 +394,8 @@ inline bool Searcher::quietTail(const Node& node, std::int32_t left, std::int32_
 
 // A node on the main thread's first line, searched with the helpers at ply plies below the
 // root. Its first move, searched as the first line goes on, is the one that the last
-// iteration found best here, or else the first in order; then the others are shared out
+// iteration found best here, if the line so far is the one the last iteration found best
+// (firstLine_), or else the first in order; then the others are shared out
 // (shareMoves()). Below kShareDepth, or once the window is no longer whole, it is searched as
 // every other node.
 std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta,
@@ -432,6 +433,9 @@ std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std:
     }
     entries[0] = firstEntry;
     moveTop = node.base + node.count;
+    // Off the last iteration's line, what is known below belongs to another line.
+    if (MoveOrder::index(entries[first]) != firstLine_[std::size_t(ply)])
+        firstLine_[std::size_t(ply) + 1] = -1;
 
     const std::int32_t alphaIn = alpha;
     const std::int64_t nodesBefore = nodeCount;
@@ -502,6 +506,9 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
                 best = MoveOrder::index(entries[k]);
             }
         }
+        // The line below was the first move's: it goes on only from that move.
+        if (best != MoveOrder::index(entries[firstPlace]))
+            firstLine_[std::size_t(ply) + 1] = -1;
         firstLine_[std::size_t(ply)] = best;
         if (node.base == 0)
             bestMove = best;

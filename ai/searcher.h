@@ -268,8 +268,9 @@ class Searcher {
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
     // The helpers that think() has started, which the search shares its moves with.
     SearchThreads* sharing_ = nullptr;
-    // Along the main thread's first line, ply by ply: the move that the last iteration found
-    // best there, searched first. Only an order: any line gives the same results.
+    // The line that the last iterations found best, ply by ply from the root, as far as it is
+    // known (-1 ends it): the main thread searches it first. Only an order: any line gives
+    // the same results.
     std::array<std::int32_t, 2048> firstLine_{};
     // The positions that the threads searching one shared move are inside, for kSpread; null
     // without helpers.
