@@ -1,9 +1,11 @@
 // The shipped engine against the unoptimised reference, side by side in one run: the move
 // ordering and fixed-depth searches on the benchmark positions of 4, 5, 8 and 26 dots.
 // Both search with the same iterations (1 .. depth) and, without the table, count the same
-// nodes. search/table runs the same positions, and deeper ones, with the table.
+// nodes. search/table runs the same positions, and deeper ones, with the table. threads/ runs
+// think() with the threads sharing the work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,24 @@ void referenceSearch(benchmark::State& state, const Position& position) {
     state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
 }
 
+// think() at 1, 2, 4, 8 and every hardware thread, from an empty table each time: the wall
+// time of the 4 × 4 opening solved and of the 5 × 5 opening to depth 10.
+void threadsSearch(benchmark::State& state, const Position& position) {
+    lattix::Board board(position.size);
+    setUp(board, position);
+    lattix::Searcher searcher(lattix::SearchSettings{
+        std::int32_t(state.range(0)), lattix::TranspositionTable::kDefaultMebibytes});
+    searcher.board = &board;
+    searcher.aiPlayer = board.current();
+    for (auto _ : state) {
+        state.PauseTiming();
+        searcher.clearTable();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(searcher.think(position.depth, 3'600'000));
+    }
+    state.counters["nodes"] = double(searcher.nodeCount);
+}
+
 void registerAll() {
     for (const Position& position : lattix::bench::analysePositions()) {
         if (!benchmarked(position))
@@ -176,6 +196,18 @@ void registerAll() {
                                              .c_str(),
                                          gameSearch, position, packed)
                 ->Unit(benchmark::kMillisecond);
+    std::vector<std::int64_t> threads{1, 2, 4, 8, lattix::hardwareThreads()};
+    std::sort(threads.begin(), threads.end());
+    threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
+    for (const Position& position :
+         {Position{"open-4-solved", 4, {}, 25}, Position{"open-5", 5, {}, 10}}) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+            ("threads/" + position.name + "/depth:" + std::to_string(position.depth)).c_str(),
+            threadsSearch, position);
+        b->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (const std::int64_t n : threads)
+            b->Arg(n);
+    }
 }
 
 } // namespace
