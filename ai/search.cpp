@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <new>
 #include <optional>
@@ -364,9 +365,14 @@ std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::i
 
 // Whether another thread is inside the position after the move.
 bool Searcher::othersInside(const Node& node, std::int32_t entry) const {
+    return busy_->searched(replyKey(node, entry));
+}
+
+// The table key of the position after the move.
+std::uint64_t Searcher::replyKey(const Node& node, std::int32_t entry) const {
     const std::int32_t move = MoveOrder::index(entry);
     const std::int32_t replyMover = isCapture(entry) ? node.mover : 1 - node.mover;
-    return busy_->searched(tableKey(board->linesKeyWith(move), board->size(), replyMover));
+    return tableKey(board->linesKeyWith(move), board->size(), replyMover);
 }
 
 // At depth 1 every capture comes first in the order, so the moves from the first quiet one on
@@ -483,8 +489,11 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
                                   std::int32_t& settled) {
     const std::int32_t* const entries = moveStack.data() + node.base;
     ++sharedNodeCount;
-    sharing_->share(*board, node.depth, beta, {entries, std::size_t(node.count)}, firstPlace, first,
-                    budget());
+    std::array<std::uint64_t, SearchThreads::kMaxMoves> keys; // set as far as used
+    for (std::int32_t k = 0; k < node.count; ++k)
+        keys[std::size_t(k)] = replyKey(node, entries[k]);
+    sharing_->share(*board, node.depth, beta, {entries, std::size_t(node.count)},
+                    {keys.data(), std::size_t(node.count)}, firstPlace, first, budget());
     std::int32_t place = 0;
     std::int32_t takenAlpha = 0;
     bool joined = false;

@@ -111,7 +111,8 @@ void SearchThreads::finish(std::int64_t& leaves, std::int64_t& nodes) {
 }
 
 void SearchThreads::share(const Board& board, std::int32_t depth, std::int32_t beta,
-                          std::span<const std::int32_t> entries, std::int32_t firstPlace,
+                          std::span<const std::int32_t> entries,
+                          std::span<const std::uint64_t> keys, std::int32_t firstPlace,
                           const SharedMove& first, std::atomic<std::int32_t>& mainBudget) {
     {
         std::lock_guard lock(mutex_);
@@ -122,6 +123,7 @@ void SearchThreads::share(const Board& board, std::int32_t depth, std::int32_t b
         beta_ = beta;
         count_ = std::int32_t(entries.size());
         std::copy(entries.begin(), entries.end(), entries_.begin());
+        std::copy(keys.begin(), keys.end(), keys_.begin());
         std::fill_n(results_.begin(), count_, MoveResult{});
         MoveResult& firstResult = results_[std::size_t(firstPlace)];
         static_cast<SharedMove&>(firstResult) = first;
@@ -148,26 +150,43 @@ std::int32_t SearchThreads::alphaFor(std::int32_t place) const {
     return alpha;
 }
 
-// A move to search: the next one not taken, or else the one being searched by the fewest
-// threads, the earliest among those. With mutex_ held.
+// A move to search: the first one not taken whose position no thread is searching now (a
+// move into the same position up to the board's symmetries waits for the table to answer
+// it), or else the one being searched by the fewest threads, the earliest among those. With
+// mutex_ held.
 bool SearchThreads::pick(std::int32_t& place) {
     if (shared_ == 0)
         return false;
     while (next_ < count_ && results_[std::size_t(next_)].taken)
         ++next_;
-    if (next_ < count_) {
-        place = next_++;
-        results_[place].taken = true;
-        return true;
-    }
+    for (std::int32_t k = next_; k < count_; ++k)
+        if (!results_[std::size_t(k)].taken && !searchedNow(keys_[std::size_t(k)])) {
+            place = k;
+            results_[std::size_t(k)].taken = true;
+            return true;
+        }
     std::int32_t best = -1;
     for (std::int32_t k = 0; k < count_; ++k)
-        if (!results_[k].done && (best < 0 || results_[k].workers < results_[best].workers))
+        if (results_[k].taken && !results_[k].done &&
+            (best < 0 || results_[k].workers < results_[best].workers))
             best = k;
     if (best < 0)
         return false;
     place = best;
     return true;
+}
+
+// Whether a thread searches a move into the position of key now. With mutex_ held.
+bool SearchThreads::searchedNow(std::uint64_t key) const {
+    const auto on = [&](std::int32_t place) {
+        return !results_[std::size_t(place)].done && keys_[std::size_t(place)] == key;
+    };
+    if (mainPlace_ >= 0 && on(mainPlace_))
+        return true;
+    for (const std::unique_ptr<Helper>& helper : helpers_)
+        if (helper->shared == shared_ && on(helper->place))
+            return true;
+    return false;
 }
 
 bool SearchThreads::take(std::int32_t& place, std::int32_t& alpha, bool& joined) {

@@ -37,6 +37,9 @@ namespace lattix {
 // the main thread when it is done or stopped, so no helper goes on once finish() has begun.
 class SearchThreads {
   public:
+    // Moves of one node at most: the lines of 26 × 26 dots, 1,300, fit.
+    static constexpr std::size_t kMaxMoves = 2048;
+
     SearchThreads(TranspositionTable& table, std::int32_t helperCount);
     ~SearchThreads(); // stops and joins every helper
     SearchThreads(const SearchThreads&) = delete;
@@ -60,12 +63,14 @@ class SearchThreads {
 
     // For the main thread: shares out the moves of a node that board reaches from the
     // position of start(), at depth with the given beta. entries are its moves in search
-    // order; the main thread has searched the one at firstPlace, with the result first.
+    // order, keys the table keys of the positions they lead to; the main thread has searched
+    // the one at firstPlace, with the result first.
     // mainBudget is the main thread's, set to Searcher::kAbandoned while it searches a move
     // that a helper has given.
     void share(const Board& board, std::int32_t depth, std::int32_t beta,
-               std::span<const std::int32_t> entries, std::int32_t firstPlace,
-               const SharedMove& first, std::atomic<std::int32_t>& mainBudget);
+               std::span<const std::int32_t> entries, std::span<const std::uint64_t> keys,
+               std::int32_t firstPlace, const SharedMove& first,
+               std::atomic<std::int32_t>& mainBudget);
     // A move for the main thread: the next not yet taken, or else one that others search and
     // none has given (joined); false once every move has its result. Its place among entries
     // and its alpha.
@@ -97,6 +102,7 @@ class SearchThreads {
 
     void run(Helper& helper);
     bool pick(std::int32_t& place); // with mutex_ held
+    bool searchedNow(std::uint64_t key) const;
     std::int32_t alphaFor(std::int32_t place) const;
     void record(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled,
                 Helper* self); // with mutex_ held
@@ -126,8 +132,9 @@ class SearchThreads {
     std::atomic<std::int32_t>* mainBudget_ = nullptr;
     std::int32_t mainPlace_ = -1;      // the move the main thread searches, -1 for none
     std::int32_t mainBudgetSaved_ = 0; // its budget before it was abandoned
-    std::array<std::int32_t, 2048> entries_{};
-    std::array<MoveResult, 2048> results_{};
+    std::array<std::int32_t, kMaxMoves> entries_{};
+    std::array<std::uint64_t, kMaxMoves> keys_{};
+    std::array<MoveResult, kMaxMoves> results_{};
 
   public:
     // The positions that the threads are inside, for the helpers to spread over the tree.

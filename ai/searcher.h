@@ -236,6 +236,7 @@ class Searcher {
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
     bool othersInside(const Node& node, std::int32_t entry) const;
+    std::uint64_t replyKey(const Node& node, std::int32_t entry) const;
     template <bool kTable>
     std::int32_t searchPutOff(const Node& node, std::int32_t count, std::int32_t alpha,
                               std::int32_t beta, std::int32_t& settled);
