@@ -15,22 +15,25 @@
 
 namespace lattix {
 
-// The helper threads of a searcher's think(). The main thread searches the first move of
-// every node on its first line (the root, its first move's node, and so on down) and then
-// shares out the node's other moves: the helpers and the main thread take them one at a time,
-// each searching its move on a board of its own with the window that the moves before it have
-// given the node, and the main thread puts the results together in the node's order. A
-// node's window on the first line is the whole range of values, so no move there is cut off
-// and every shared move is one that the search alone searches too.
+// The helper threads of a searcher's think(). The main thread searches one move of every
+// node on its first line (the root, that move's node, and so on down: the line the last
+// iteration found best, as far as it goes, else the first move in order) and then shares out
+// the node's other moves: the helpers and the main thread take them one at a time, each
+// searching its move on a board of its own with an alpha from the results in so far, and the
+// main thread puts the results together in the node's order. A node's window on the first
+// line is the whole range of values, so no move there is cut off and every shared move is one
+// that the search alone searches too.
 //
 // Why the results are those of the search alone: the fail-hard search returns a subtree's
-// exact value clamped into its window, and a move taken with a window whose alpha is below
-// the one the search alone would have had there tells at least as much (ai/search.cpp).
+// exact value clamped into its window, and every alpha given out is low enough for the first
+// move with the node's best value to return that value exactly (Searcher::shareMoves()).
 //
-// A helper with no move left to take joins a move that others are searching, and puts off
-// the positions that another thread is inside (BusyPositions); the first thread to finish
-// the move gives its result, and the others on it are stopped. All of them store into the
-// shared table what the search without it would return.
+// A move into the same position as a move being searched, up to the board's symmetries, is
+// left until the table answers it. A thread with no move left to take joins a move that
+// others are searching, and puts off the positions that another thread on it is inside
+// (BusyPositions); the first thread to finish the move gives its result, and the others on it
+// are stopped (the main thread's budget becomes Searcher::kAbandoned for that move only). All
+// of them store into the shared table what the search without it would return.
 //
 // The threads are started once, with the searcher, and wait between thinks. A helper's
 // budget is its stop: set only under the mutex while a move is being searched, cleared by
