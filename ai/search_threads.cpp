@@ -95,6 +95,7 @@ void SearchThreads::start(const Board& board, std::int32_t aiPlayer) {
         searcher.board = helper->board.get();
         searcher.aiPlayer = aiPlayer;
         searcher.leafCount = searcher.nodeCount = 0;
+        searcher.setUpSearch(); // its move stack, before the search: "Out of memory" here
     }
     startHistory_ = board.historyCount();
     running_ = true;
@@ -271,7 +272,7 @@ void SearchThreads::run(Helper& helper) {
         try {
             value = searcher.searchSharedMove(helper.path, depth, entry, alpha, beta, settled);
         } catch (...) {
-            searched = false; // only a lack of memory for its move stack
+            searched = false; // none is known: start() has sized its move stack
         }
         lock.lock();
         const bool given = searched && searcher.budget().load() != 0 && shared_ == shared;

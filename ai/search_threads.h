@@ -50,8 +50,10 @@ class SearchThreads {
 
     std::int32_t helperCount() const { return std::int32_t(helpers_.size()); }
 
-    // Sets the helpers up on a copy each of the position of board. Only between finish() and
-    // the next start().
+    // Sets the helpers up on a copy each of the position of board, with their move stacks
+    // sized for it: nothing is allocated once the search has begun. Throws when the memory
+    // is not there, as the main thread's own setting up does. Only between finish() and the
+    // next start().
     void start(const Board& board, std::int32_t aiPlayer);
     // Stops every helper at once and waits until all of them wait again. Adds their leaves
     // and nodes since start() to leaves and nodes.

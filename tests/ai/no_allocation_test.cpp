@@ -1,0 +1,62 @@
+// Nothing is allocated while think() searches, on any of its threads: this test program counts
+// every allocation made between the first completed iteration and the last.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "ai/searcher.h"
+#include "board/board.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace lattix {
+namespace {
+
+// A new searcher on a new board, so that nothing has been sized for it before the think: the
+// helpers as well as the main thread take what they need before the search begins.
+TEST(NoAllocation, ThinkAllocatesNothingBetweenItsFirstAndLastIteration) {
+    constexpr std::int32_t kDepth = 9;
+    for (const std::int32_t threads : {1, 2, std::max(4, hardwareThreads())}) {
+        Searcher searcher(SearchSettings{threads, 16});
+        Board board(5);
+        searcher.board = &board;
+        searcher.aiPlayer = 0;
+        allocations = 0;
+        std::int32_t completed = 0;
+        searcher.think(kDepth, 3'600'000, [&](const Iteration& it) {
+            completed = it.depth;
+            counting = it.depth < kDepth;
+        });
+        counting = false;
+        ASSERT_EQ(completed, kDepth);
+        EXPECT_EQ(allocations.load(), 0) << threads << " threads";
+        if (threads > 1) {
+            EXPECT_GT(searcher.sharedNodeCount, 0) << threads << " threads: nothing shared";
+        }
+    }
+}
+
+} // namespace
+} // namespace lattix
