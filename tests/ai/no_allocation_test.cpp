@@ -38,7 +38,7 @@ namespace {
 // A new searcher on a new board, so that nothing has been sized for it before the think: the
 // helpers as well as the main thread take what they need before the search begins.
 TEST(NoAllocation, ThinkAllocatesNothingBetweenItsFirstAndLastIteration) {
-    constexpr std::int32_t kDepth = 9;
+    constexpr std::int32_t kDepth = 7; // shared from depth 5; quick in a sanitizer's build
     for (const std::int32_t threads : {1, 2, std::max(4, hardwareThreads())}) {
         Searcher searcher(SearchSettings{threads, 16});
         Board board(5);
