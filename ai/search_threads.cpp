@@ -25,9 +25,8 @@ std::int32_t Searcher::threadCount() const {
 }
 
 SearchThreads::SearchThreads(TranspositionTable& table, std::int32_t helperCount) {
-    for (std::int32_t k = 1; k <= helperCount; ++k) {
+    for (std::int32_t k = 0; k < helperCount; ++k) {
         auto helper = std::make_unique<Helper>();
-        helper->number = k;
         helper->searcher.reset(new Searcher(table));
         helper->searcher->budget().store(0);
         helper->searcher->busy_ = &busyPositions;

@@ -96,7 +96,6 @@ class SearchThreads {
 
   private:
     struct Helper {
-        std::int32_t number; // 1 and up
         std::unique_ptr<Board> board;
         std::unique_ptr<Searcher> searcher;
         std::uint64_t shared = 0;       // the shared node of its move
