@@ -46,7 +46,7 @@ Board::Board(std::int32_t size, std::int32_t playerCount)
     : size_(size), history_(size_t(geometry::lineCount(size))),
       lines_(size_t(geometry::lineCount(size))), quads_(size_t(geometry::quadCount(size))),
       lineQuads_(lines_.size()), quadSides_(quads_.size() + 1, 0), freeIndex_(lines_.size()),
-      lineKeys_(lines_.size()), lineCount_(2 * size * size - 2 * size),
+      lineKeys_(lines_.size()), lineImages_(lines_.size()), lineCount_(2 * size * size - 2 * size),
       quadCount_((size - 1) * (size - 1)), freeCount_(lineCount_), scores_(size_t(playerCount), 0),
       playerCount_(playerCount) {
     assert(size >= 2 && playerCount >= 1);
@@ -60,8 +60,10 @@ Board::Board(std::int32_t size, std::int32_t playerCount)
         quads_[q].setSides(lines_[sides[0]], lines_[sides[1]], lines_[sides[2]], lines_[sides[3]]);
     }
     for (std::int32_t i = 0; i < lineCount_; ++i)
-        for (int s = 0; s < kSymmetries; ++s)
-            lineKeys_[i][s] = mixBits(std::uint64_t(imageOf(size, i, s)) + 1);
+        for (int s = 0; s < kSymmetries; ++s) {
+            lineImages_[i][s] = std::uint16_t(imageOf(size, i, s));
+            lineKeys_[i][s] = mixBits(std::uint64_t(lineImages_[i][s]) + 1);
+        }
     for (std::int32_t i = 0; i < lineCount_; ++i)
         for (int slot = 0; slot < 2; ++slot) {
             const Quad* quad = lines_[i].neighbours[slot];

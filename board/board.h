@@ -103,6 +103,25 @@ class Board {
             key = std::min(key, symmetricKeys_[s]);
         return key;
     }
+    // The rotations and reflections of the square, numbered 0 (none) to 7.
+    static constexpr int kSymmetries = 8;
+    // The symmetry s whose image of the drawn lines linesKey() names (the first, when the
+    // position is its own image under others), and the line that symmetry s makes of a line.
+    int keySymmetry() const {
+        int best = 0;
+        for (int s = 1; s < kSymmetries; ++s)
+            best = symmetricKeys_[s] < symmetricKeys_[best] ? s : best;
+        return best;
+    }
+    std::int32_t lineImage(std::int32_t line, int s) const { return lineImages_[line][s]; }
+    // The symmetry that undoes s: swapping rows and columns turns a mirrored row into a
+    // mirrored column.
+    static int inverseSymmetry(int s) { return s == 5 ? 6 : s == 6 ? 5 : s; }
+    // Whether the line is undrawn, by the free set that the search keeps too.
+    bool isFree(std::int32_t line) const {
+        const std::int32_t slot = lines_[line].freeSlot;
+        return slot < freeCount_ && freeIndex_[slot] == line;
+    }
     // linesKey() as it will be once line is drawn.
     std::uint64_t linesKeyWith(std::int32_t line) const {
         const std::array<std::uint64_t, kSymmetries>& keys = lineKeys_[line];
@@ -145,9 +164,10 @@ class Board {
     std::vector<std::uint8_t> quadSides_;
     std::vector<std::uint16_t> freeIndex_;
     // Per line the random key of its image under each of the board's eight symmetries;
-    // symmetricKeys_[s] is the exclusive or of the drawn lines' keys for symmetry s.
-    static constexpr int kSymmetries = 8;
+    // symmetricKeys_[s] is the exclusive or of the drawn lines' keys for symmetry s; per line
+    // its image under each symmetry.
     std::vector<std::array<std::uint64_t, kSymmetries>> lineKeys_;
+    std::vector<std::array<std::uint16_t, kSymmetries>> lineImages_;
     std::array<std::uint64_t, kSymmetries> symmetricKeys_{};
     std::int32_t openQuads_ = 0;
     std::int32_t chains_ = 0;
