@@ -145,8 +145,10 @@ std::int32_t Searcher::bestQuietLeaf(const Board& position, std::int32_t lead, s
 // result in result and its settled depth in settledDepth_, or false, with the window narrowed as
 // far as the node's result allows.
 bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
-                      std::int32_t& beta, std::int32_t& result) {
+                      std::int32_t& beta, std::int32_t& result, std::uint16_t* move) {
     const std::optional<TranspositionTable::Entry> entry = table_->find(key);
+    if (entry && move)
+        *move = entry->move;
     if (!entry || !(entry->complete() ? depth >= entry->depth : depth == entry->depth))
         return false;
     const std::int32_t v = entry->value + lead;
@@ -181,13 +183,41 @@ bool Searcher::answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, 
 
 void Searcher::store(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t alphaIn,
                      std::int32_t beta, std::int32_t result, std::int32_t settled,
-                     std::int64_t nodes) {
+                     std::int64_t nodes, std::uint16_t move) {
     const TranspositionTable::Bound bound = result >= beta      ? TranspositionTable::Lower
                                             : result <= alphaIn ? TranspositionTable::Upper
                                                                 : TranspositionTable::Exact;
     const bool complete = settled != rules::kUnsettled;
     tableChanges_ +=
-        table_->store(key, result - lead, bound, complete, complete ? settled : depth, nodes);
+        table_->store(key, result - lead, bound, complete, complete ? settled : depth, nodes, move);
+}
+
+// The table keeps a node's best move as a line of the image of the position that the key
+// names (the key is the same for each rotation and reflection of the position), 1 up, 0 for
+// none: mapped back, it is that line's counterpart on this board, and in a position that is
+// its own image a line just as good.
+std::uint16_t Searcher::tableMove(std::int32_t line) const {
+    return line < 0 ? 0 : std::uint16_t(board->lineImage(line, board->keySymmetry()) + 1);
+}
+
+// The kept move as an entry of the search order, or −1 for none.
+std::int32_t Searcher::tableMoveEntry(std::uint16_t move) const {
+    if (move == 0 || move > board->lineCount()) // a key's collision with another size
+        return -1;
+    return entryOf(board->lineImage(move - 1, Board::inverseSymmetry(board->keySymmetry())));
+}
+
+// The line as an entry of the search order, or −1 for none, for a line drawn here (a killer
+// of another position, the kept move of a position whose key is the same) and for one beyond
+// the board (a killer of a game of another size).
+std::int32_t Searcher::entryOf(std::int32_t line) const {
+    const Board& position = *board;
+    if (line < 0 || line >= position.lineCount() || !position.isFree(line))
+        return -1;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    position.neighbourSides(line, a, b);
+    return MoveOrder::pack(kCategory[a][b], line);
 }
 
 // The fail-hard search with the extra move after a capture. With kTable it consults and fills
@@ -215,7 +245,8 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     const bool tabled = kTable && node.base != 0 && worthLookingUp(depth, position.openQuads());
     const std::uint64_t key = tabled ? tableKey(position.linesKey(), position.size(), mover) : 0;
     std::int32_t answered = 0;
-    if (tabled && answer(key, depth, node.lead, alpha, beta, answered))
+    std::uint16_t storedMove = 0;
+    if (tabled && answer(key, depth, node.lead, alpha, beta, answered, &storedMove))
         return answered;
 
     // Step 3. This node's moves, in search order, in its own slice of the move stack, which
@@ -223,6 +254,18 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     assert(std::size_t(node.base) + std::size_t(node.count) <= moveStack.size());
     MoveOrder order(position, moveStack.data() + node.base);
     moveTop = node.base + node.count;
+    // With the table the node tries first the move that the table kept as best here, then,
+    // with no quad to capture (captures come first in the order), its ply's killer moves.
+    // The root keeps its order: of equal moves the first in it is the best move.
+    FirstMoves firsts;
+    const std::int32_t ply = position.historyCount();
+    if (kTable && depth >= 2 && node.base != 0) {
+        firsts.add(tableMoveEntry(storedMove));
+        if (position.openQuads() == 0)
+            for (const std::int32_t line : killers_.at(ply))
+                firsts.add(entryOf(line));
+    }
+    std::int32_t best = -1; // the move that raised alpha last or cut off, for the table
 
     // Step 4. The moves in order, until one reaches beta: fail-hard, a cut-off returns beta
     // itself. At depth 1 below the root the quiet moves after the captures are a tail of
@@ -237,11 +280,20 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     if (marked)
         busy_->enter(key);   // an error that passes leaves the mark: a hint, never a result
     std::int32_t putOff = 0; // kept in the slots of the moves that the order has handed out
+    std::int32_t handed = 0; // by the order; from the second on, their slots are free
     bool cut = false;
     for (std::int32_t k = 0; k < node.count; ++k) {
-        const std::int32_t entry = order.next();
+        std::int32_t entry = 0;
+        if (k < firsts.count()) {
+            entry = firsts[k];
+        } else {
+            do {
+                entry = order.next();
+                ++handed;
+            } while (firsts.holds(MoveOrder::index(entry))); // tried already: k counted it
+        }
         if constexpr (kSpread) {
-            if (marked && k > 0 && othersInside(node, entry)) {
+            if (marked && k > 0 && handed >= 2 && othersInside(node, entry)) {
                 moveStack[std::size_t(node.base + putOff++)] = entry;
                 continue;
             }
@@ -250,9 +302,13 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
         if (!tail)
             lastValue = tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
+        if (lastValue >= beta || lastValue > alpha)
+            best = tail ? best : MoveOrder::index(entry); // a tail's best leaf is not its first
         if (lastValue >= beta) {
             result = beta;
             cut = true;
+            if (kTable && !isCapture(entry) && depth >= 2)
+                killers_.record(ply, MoveOrder::index(entry));
             break;
         }
         if (lastValue > alpha) {
@@ -264,7 +320,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             break;
     }
     if (kSpread && putOff > 0 && !cut)
-        result = searchPutOff<kTable>(node, putOff, alpha, beta, settled);
+        result = searchPutOff<kTable>(node, putOff, alpha, beta, settled, best);
     if (marked)
         busy_->leave(key);
     moveTop = node.base;
@@ -274,7 +330,8 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     if constexpr (kTable) {
         settledDepth_ = settled;
         if (tabled && !stopped())
-            store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore);
+            store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore,
+                  tableMove(best));
     }
     return result;
 }
@@ -352,10 +409,12 @@ Searcher::answerReply(const Node& node, std::int32_t move, std::int32_t replyDep
 // the node's result.
 template <bool kTable>
 std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::int32_t alpha,
-                                    std::int32_t beta, std::int32_t& settled) {
+                                    std::int32_t beta, std::int32_t& settled, std::int32_t& best) {
     for (std::int32_t j = 0; j < count; ++j) {
-        lastValue = tryMove<kTable, true>(node, moveStack[std::size_t(node.base + j)], alpha, beta,
-                                          settled);
+        const std::int32_t entry = moveStack[std::size_t(node.base + j)];
+        lastValue = tryMove<kTable, true>(node, entry, alpha, beta, settled);
+        if (lastValue > alpha)
+            best = MoveOrder::index(entry);
         if (lastValue >= beta)
             return beta;
         alpha = std::max(alpha, lastValue);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ai/busy_positions.h"
+#include "ai/first_moves.h"
 #include "ai/packed_position.h"
 #include "ai/transposition_table.h"
 #include "board/board.h"
@@ -239,16 +240,23 @@ class Searcher {
     std::uint64_t replyKey(const Node& node, std::int32_t entry) const;
     template <bool kTable>
     std::int32_t searchPutOff(const Node& node, std::int32_t count, std::int32_t alpha,
-                              std::int32_t beta, std::int32_t& settled);
+                              std::int32_t beta, std::int32_t& settled, std::int32_t& best);
     bool answerReply(const Node& node, std::int32_t move, std::int32_t replyDepth,
                      std::int32_t replyAlpha, std::int32_t replyBeta, std::int32_t& reply);
 
     // The table, reached only here: what it says of a position, and a result stored.
+    // move, if given, receives the stored move of any entry for the key (0: none).
     bool answer(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t& alpha,
-                std::int32_t& beta, std::int32_t& result);
+                std::int32_t& beta, std::int32_t& result, std::uint16_t* move = nullptr);
     void store(std::uint64_t key, std::int32_t depth, std::int32_t lead, std::int32_t alphaIn,
-               std::int32_t beta, std::int32_t result, std::int32_t settled, std::int64_t nodes);
+               std::int32_t beta, std::int32_t result, std::int32_t settled, std::int64_t nodes,
+               std::uint16_t move = 0);
     std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;
+    // A node's best line as the table keeps it, and a kept one as an entry of the search
+    // order on this board.
+    std::uint16_t tableMove(std::int32_t line) const;
+    std::int32_t tableMoveEntry(std::uint16_t move) const;
+    std::int32_t entryOf(std::int32_t line) const;
 
     // The computer's quad lead in hundredths.
     std::int32_t aiLead() const;
@@ -273,6 +281,7 @@ class Searcher {
     // known (-1 ends it): the main thread searches it first. Only an order: any line gives
     // the same results.
     std::array<std::int32_t, 2048> firstLine_{};
+    KillerMoves killers_; // of this thread's search; an order only, like the line above
     // The positions that the threads searching one shared move are inside, for kSpread; null
     // without helpers.
     BusyPositions* busy_ = nullptr;

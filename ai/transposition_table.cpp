@@ -23,22 +23,24 @@ TranspositionTable::TranspositionTable(std::int32_t mebibytes)
       words_(static_cast<std::uint64_t*>(memory_.data())), bucketMask_(bucketsIn(mebibytes) - 1) {}
 
 bool TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
-                               std::int32_t depth, std::int64_t nodes) {
-    if (depth < 0 || depth > 0xFFFF)
+                               std::int32_t depth, std::int64_t nodes, std::uint16_t move) {
+    if (depth < 0 || depth > Entry::kMaxDepth || value <= -Entry::kValueLimit ||
+        value >= Entry::kValueLimit)
         return false;
     const int work = std::min(31, int(std::bit_width(std::uint64_t(nodes))));
     std::uint64_t* bucket = bucketOf(key);
     // Another thread may change the bucket meanwhile: then a slot chosen here may displace an
     // entry worth more than the one chosen otherwise, which costs work but never a result.
-    const std::uint64_t data =
-        Entry{value, std::uint16_t(depth), std::uint8_t(bound | (complete ? 4 : 0) | work << 3),
-              generation_}
-            .pack();
+    std::uint64_t data = Entry{value, move, std::uint16_t(depth),
+                               std::uint8_t(bound | (complete ? 4 : 0) | work << 3), generation_}
+                             .pack();
     std::size_t slot = kWays;
     std::int32_t least = 0x7FFFFFFF;
     for (std::size_t w = 0; w < kWays; ++w) {
         const std::uint64_t stored = load(bucket[2 * w + 1]);
         if ((load(bucket[2 * w]) ^ stored) == key) {
+            if (move == 0)
+                data |= stored & Entry::kMoveBits;
             // The same result stored again, by this thread or another: writing it would only
             // take the cache line away from the other threads that read it.
             constexpr std::uint64_t kWork = std::uint64_t(0xF8) << 48;

@@ -39,27 +39,35 @@ class TranspositionTable {
     static constexpr std::size_t kBucketBytes = 64;
     static constexpr std::int32_t kMinMebibytes = 1;
     static constexpr std::int32_t kMaxMebibytes = 65536;
-    static constexpr std::int32_t kDefaultMebibytes = 64;
+    static constexpr std::int32_t kDefaultMebibytes = 256;
 
     enum Bound : std::uint8_t { Exact = 0, Lower = 1, Upper = 2 };
 
     // An entry as it was read: a copy, never a reference into the table.
     struct Entry {
         std::int32_t value;  // relative to the lead of the side to move
+        std::uint16_t move;  // the best line in the key's image of the position, plus 1; 0: none
         std::uint16_t depth; // the remaining depth, or the depth needed when complete
         std::uint8_t info;   // bound in bits 0-1, complete in bit 2, log2 of the work above
         std::uint8_t generation;
+
+        static constexpr std::int32_t kValueLimit = 1 << 23; // values lie strictly within
+        static constexpr std::int32_t kMaxDepth = 0xFFF;
+        static constexpr std::uint64_t kMoveBits = std::uint64_t(0xFFF) << 24;
 
         Bound bound() const { return Bound(info & 3); }
         bool complete() const { return (info & 4) != 0; }
         int work() const { return info >> 3; }
 
         std::uint64_t pack() const {
-            return std::uint64_t(std::uint32_t(value)) | std::uint64_t(depth) << 32 |
-                   std::uint64_t(info) << 48 | std::uint64_t(generation) << 56;
+            return (std::uint64_t(std::uint32_t(value)) & 0xFFFFFF) | std::uint64_t(move) << 24 |
+                   std::uint64_t(depth) << 36 | std::uint64_t(info) << 48 |
+                   std::uint64_t(generation) << 56;
         }
         static Entry unpack(std::uint64_t data) {
-            return {std::int32_t(std::uint32_t(data)), std::uint16_t(data >> 32),
+            // The value's 24 bits, sign-extended.
+            const std::int32_t value = std::int32_t(std::uint32_t(data << 8)) >> 8;
+            return {value, std::uint16_t(data >> 24 & 0xFFF), std::uint16_t(data >> 36 & 0xFFF),
                     std::uint8_t(data >> 48), std::uint8_t(data >> 56)};
         }
     };
@@ -86,8 +94,9 @@ class TranspositionTable {
     // the table changed: false when it held that result already. A search during which
     // nothing changed leaves the table as it found it, so a search of the same position just
     // like it would do the same again.
+    // move: as Entry::move; 0 keeps the move stored for the key, if any.
     bool store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,
-               std::int32_t depth, std::int64_t nodes);
+               std::int32_t depth, std::int64_t nodes, std::uint16_t move);
 
     // Entries of earlier generations give way first. think() starts a new one, while no
     // other thread searches.

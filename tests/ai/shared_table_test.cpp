@@ -15,16 +15,19 @@
 namespace lattix {
 namespace {
 
-// Keys that all fall into bucket 0 of a table of any size, each with a value, depth and bound
-// of its own, so that a reader can tell every one of them from the others and from a mix.
+// Keys that all fall into bucket 0 of a table of any size, each with a value, move, depth and
+// bound of its own, so that a reader can tell every one of them from the others and from a mix.
 std::uint64_t keyOf(std::uint32_t k) {
     return (std::uint64_t(k) + 1) * 0x9E37'79B9'0000'0000u;
 }
 std::int32_t valueOf(std::uint64_t key) {
-    return std::int32_t(key >> 33) - 0x4000'0000;
+    return std::int32_t(key >> 41) - 0x40'0000;
+}
+std::uint16_t moveOf(std::uint64_t key) {
+    return std::uint16_t((key >> 32 & 0xFFF) | 1);
 }
 std::int32_t depthOf(std::uint64_t key) {
-    return std::int32_t(key >> 40 & 0xFFFF);
+    return std::int32_t(key >> 44 & 0xFFF);
 }
 TranspositionTable::Bound boundOf(std::uint64_t key) {
     return TranspositionTable::Bound((key >> 36) % 3);
@@ -48,7 +51,7 @@ TEST(SharedTable, EntriesOfOneBucketWrittenByManyThreadsAreReadWholeOrNotAtAll) 
             for (int round = 0; round < kRounds; ++round) {
                 const std::uint64_t key = keyOf(std::uint32_t(round * kWriters + w) % kKeys);
                 table.store(key, valueOf(key), boundOf(key), (key >> 35 & 1) != 0, depthOf(key),
-                            round);
+                            round, moveOf(key));
             }
         });
     for (int r = 0; r < kReaders; ++r)
@@ -63,8 +66,8 @@ TEST(SharedTable, EntriesOfOneBucketWrittenByManyThreadsAreReadWholeOrNotAtAll) 
                 if (!entry)
                     continue;
                 ++hits;
-                bad += entry->value != valueOf(key) || entry->depth != depthOf(key) ||
-                       entry->bound() != boundOf(key) ||
+                bad += entry->value != valueOf(key) || entry->move != moveOf(key) ||
+                       entry->depth != depthOf(key) || entry->bound() != boundOf(key) ||
                        entry->complete() != ((key >> 35 & 1) != 0);
             }
             found += hits;
@@ -80,6 +83,43 @@ TEST(SharedTable, EntriesOfOneBucketWrittenByManyThreadsAreReadWholeOrNotAtAll) 
         if (const auto entry = table.find(keyOf(k))) {
             EXPECT_EQ(entry->value, valueOf(keyOf(k)));
         }
+    }
+}
+
+// An entry gives back what was stored, to the ends of its fields' ranges, and refuses what
+// they cannot hold. A store without a move (a node whose moves all stayed at alpha) keeps the
+// move that the key's entry had.
+TEST(SharedTable, EntryKeepsItsFieldsAndAStoreWithoutAMoveKeepsTheKeysMove) {
+    using Entry = TranspositionTable::Entry;
+    TranspositionTable table(1);
+    const std::uint64_t key = 0x0123'4567'89AB'CDEFu;
+    for (const std::int32_t value : {-Entry::kValueLimit + 1, -1, 0, Entry::kValueLimit - 1}) {
+        ASSERT_TRUE(
+            table.store(key, value, TranspositionTable::Upper, true, Entry::kMaxDepth, 9, 1301));
+        const auto entry = table.find(key);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->value, value);
+        EXPECT_EQ(entry->move, 1301);
+        EXPECT_EQ(entry->depth, Entry::kMaxDepth);
+        EXPECT_EQ(entry->bound(), TranspositionTable::Upper);
+        EXPECT_TRUE(entry->complete());
+    }
+
+    ASSERT_TRUE(table.store(key, 5, TranspositionTable::Lower, false, 7, 20, 0));
+    EXPECT_EQ(table.find(key)->move, 1301);
+    EXPECT_EQ(table.find(key)->value, 5);
+    ASSERT_TRUE(table.store(key, 5, TranspositionTable::Lower, false, 7, 20, 12));
+    EXPECT_EQ(table.find(key)->move, 12);
+
+    const std::uint64_t other = key + 1;
+    ASSERT_TRUE(table.store(other, 5, TranspositionTable::Exact, false, 7, 20, 0));
+    EXPECT_EQ(table.find(other)->move, 0);
+
+    for (const auto& [value, depth] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {Entry::kValueLimit, 1}, {-Entry::kValueLimit, 1}, {0, Entry::kMaxDepth + 1}}) {
+        const std::uint64_t refused = key + 2 + std::uint64_t(depth);
+        EXPECT_FALSE(table.store(refused, value, TranspositionTable::Exact, false, depth, 1, 3));
+        EXPECT_FALSE(table.find(refused)) << value << " at depth " << depth;
     }
 }
 
