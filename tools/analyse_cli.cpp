@@ -245,7 +245,7 @@ to move and runs one search of at most DEPTH iterations.
              thread; the leaves and nodes of the result line are the sums over all
              threads (those of the iteration lines, the main thread's). --moves and --solve share
              the moves out among the N threads: the same values whatever N is.
-  --table-mib M  the table's size in MiB, 1 to 65536 (default 64), rounded down to a
+  --table-mib M  the table's size in MiB, 1 to 65536 (default 256), rounded down to a
              power of two
   --help     this text
   --version  the program's version
