@@ -100,6 +100,14 @@ class MoveOrder {
         start(summary);
     }
 
+    // The category of an undrawn line of the board.
+    static std::int32_t categoryOf(const Board& board, std::int32_t line) {
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        board.neighbourSides(line, a, b);
+        return kCategory[a][b];
+    }
+
     // The next line in search order, packed with its category; call at most count times.
     // Always inlined into the search's move loops: the call would cost more than most nodes.
     [[gnu::always_inline]] std::int32_t next() {
@@ -142,13 +150,6 @@ class MoveOrder {
             }
             partition(range);
         }
-    }
-
-    static std::int32_t categoryOf(const Board& board, std::int32_t line) {
-        std::int32_t a = 0;
-        std::int32_t b = 0;
-        board.neighbourSides(line, a, b);
-        return kCategory[a][b];
     }
 
     static constexpr int kTallyBits = 11; // room for 1,300 lines in each field

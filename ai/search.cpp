@@ -196,15 +196,16 @@ void Searcher::store(std::uint64_t key, std::int32_t depth, std::int32_t lead, s
 // names (the key is the same for each rotation and reflection of the position), 1 up, 0 for
 // none: mapped back, it is that line's counterpart on this board, and in a position that is
 // its own image a line just as good.
-std::uint16_t Searcher::tableMove(std::int32_t line) const {
-    return line < 0 ? 0 : std::uint16_t(board->lineImage(line, board->keySymmetry()) + 1);
+// symmetry is the board's keySymmetry().
+std::uint16_t Searcher::tableMove(std::int32_t line, int symmetry) const {
+    return line < 0 ? 0 : std::uint16_t(board->lineImage(line, symmetry) + 1);
 }
 
 // The kept move as an entry of the search order, or −1 for none.
-std::int32_t Searcher::tableMoveEntry(std::uint16_t move) const {
+std::int32_t Searcher::tableMoveEntry(std::uint16_t move, int symmetry) const {
     if (move == 0 || move > board->lineCount()) // a key's collision with another size
         return -1;
-    return entryOf(board->lineImage(move - 1, Board::inverseSymmetry(board->keySymmetry())));
+    return entryOf(board->lineImage(move - 1, Board::inverseSymmetry(symmetry)));
 }
 
 // The line as an entry of the search order, or −1 for none, for a line drawn here (a killer
@@ -214,10 +215,7 @@ std::int32_t Searcher::entryOf(std::int32_t line) const {
     const Board& position = *board;
     if (line < 0 || line >= position.lineCount() || !position.isFree(line))
         return -1;
-    std::int32_t a = 0;
-    std::int32_t b = 0;
-    position.neighbourSides(line, a, b);
-    return MoveOrder::pack(kCategory[a][b], line);
+    return MoveOrder::pack(MoveOrder::categoryOf(position, line), line);
 }
 
 // The fail-hard search with the extra move after a capture. With kTable it consults and fills
@@ -243,7 +241,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
 
     // Step 2. The table: a position met before is answered at once, or its window narrowed.
     const bool tabled = kTable && node.base != 0 && worthLookingUp(depth, position.openQuads());
-    const std::uint64_t key = tabled ? tableKey(position.linesKey(), position.size(), mover) : 0;
+    const int symmetry = tabled ? position.keySymmetry() : 0; // also the stored move's
+    const std::uint64_t key =
+        tabled ? tableKey(position.imageKey(symmetry), position.size(), mover) : 0;
     std::int32_t answered = 0;
     std::uint16_t storedMove = 0;
     if (tabled && answer(key, depth, node.lead, alpha, beta, answered, &storedMove))
@@ -260,7 +260,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     FirstMoves firsts;
     const std::int32_t ply = position.historyCount();
     if (kTable && depth >= 2 && node.base != 0) {
-        firsts.add(tableMoveEntry(storedMove));
+        firsts.add(tableMoveEntry(storedMove, symmetry));
         if (position.openQuads() == 0)
             for (const std::int32_t line : killers_.at(ply))
                 firsts.add(entryOf(line));
@@ -302,8 +302,8 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
         if (!tail)
             lastValue = tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
-        if (lastValue >= beta || lastValue > alpha)
-            best = tail ? best : MoveOrder::index(entry); // a tail's best leaf is not its first
+        if (lastValue > alpha && !tail) // a tail's best leaf is not its first
+            best = MoveOrder::index(entry);
         if (lastValue >= beta) {
             result = beta;
             cut = true;
@@ -331,7 +331,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         settledDepth_ = settled;
         if (tabled && !stopped())
             store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore,
-                  tableMove(best));
+                  tableMove(best, symmetry));
     }
     return result;
 }

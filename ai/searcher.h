@@ -254,8 +254,8 @@ class Searcher {
     std::uint64_t tableKey(std::uint64_t linesKey, std::int32_t size, std::int32_t mover) const;
     // A node's best line as the table keeps it, and a kept one as an entry of the search
     // order on this board.
-    std::uint16_t tableMove(std::int32_t line) const;
-    std::int32_t tableMoveEntry(std::uint16_t move) const;
+    std::uint16_t tableMove(std::int32_t line, int symmetry) const;
+    std::int32_t tableMoveEntry(std::uint16_t move, int symmetry) const;
     std::int32_t entryOf(std::int32_t line) const;
 
     // The computer's quad lead in hundredths.

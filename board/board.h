@@ -97,16 +97,14 @@ class Board {
     }
     // A hash of the set of drawn lines, whatever the order they were drawn in, and the same
     // for every set that a rotation or reflection of the board turns into this one.
-    std::uint64_t linesKey() const {
-        std::uint64_t key = symmetricKeys_[0];
-        for (int s = 1; s < kSymmetries; ++s)
-            key = std::min(key, symmetricKeys_[s]);
-        return key;
-    }
+    std::uint64_t linesKey() const { return imageKey(keySymmetry()); }
     // The rotations and reflections of the square, numbered 0 (none) to 7.
     static constexpr int kSymmetries = 8;
     // The symmetry s whose image of the drawn lines linesKey() names (the first, when the
-    // position is its own image under others), and the line that symmetry s makes of a line.
+    // position is its own image under others), the key of that image under any symmetry, and
+    // the line that symmetry s makes of a line. A caller that needs both the key and its
+    // symmetry finds the symmetry once.
+    std::uint64_t imageKey(int s) const { return symmetricKeys_[s]; }
     int keySymmetry() const {
         int best = 0;
         for (int s = 1; s < kSymmetries; ++s)
