@@ -252,7 +252,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     // Step 3. This node's moves, in search order, in its own slice of the move stack, which
     // setUpSearch() has sized for the longest path.
     assert(std::size_t(node.base) + std::size_t(node.count) <= moveStack.size());
-    MoveOrder order(position, moveStack.data() + node.base);
+    // The order is built only once the moves tried first are through: most nodes with a move
+    // from the table are cut off by it and never need the others sorted.
+    std::optional<MoveOrder> order;
     moveTop = node.base + node.count;
     // With the table the node tries first the move that the table kept as best here, then,
     // with no quad to capture (captures come first in the order), its ply's killer moves.
@@ -282,15 +284,32 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     std::int32_t putOff = 0; // kept in the slots of the moves that the order has handed out
     std::int32_t handed = 0; // by the order; from the second on, their slots are free
     bool cut = false;
-    for (std::int32_t k = 0; k < node.count; ++k) {
+    bool searchedOne = false; // a move, after which the next are scouted
+    // Move k's entry: the moves tried first, then the order's, less those.
+    const auto entryAt = [&](std::int32_t k) {
+        if (k < firsts.count())
+            return firsts[k];
         std::int32_t entry = 0;
-        if (k < firsts.count()) {
-            entry = firsts[k];
-        } else {
-            do {
-                entry = order.next();
-                ++handed;
-            } while (firsts.holds(MoveOrder::index(entry))); // tried already: k counted it
+        do {
+            if (!order)
+                order.emplace(position, moveStack.data() + node.base);
+            entry = order->next();
+            ++handed;
+        } while (firsts.holds(MoveOrder::index(entry))); // tried already: k counted it
+        return entry;
+    };
+    // Each move's search begins by loading the table's entry for the next move's reply into the
+    // cache, so that its lookup need not wait on the memory: a move's search is long enough to
+    // hide the wait from depth 2 up. Not while the table's move, the only one tried first,
+    // may still cut the node off: the next move would need the order built.
+    const bool fetchAhead = kTable && depth >= 2;
+    std::int32_t upcoming = -1; // the next move's entry, once taken
+    for (std::int32_t k = 0; k < node.count; ++k) {
+        const std::int32_t entry = upcoming >= 0 ? upcoming : entryAt(k);
+        upcoming = -1;
+        if (fetchAhead && (k >= 1 || firsts.count() != 1) && k + 1 < node.count) {
+            upcoming = entryAt(k + 1);
+            prefetchReply(node, upcoming);
         }
         if constexpr (kSpread) {
             if (marked && k > 0 && handed >= 2 && othersInside(node, entry)) {
@@ -301,7 +320,10 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         const bool tail = depth == 1 && node.base != 0 && node.count > 1 && !isCapture(entry) &&
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
         if (!tail)
-            lastValue = tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
+            lastValue = searchedOne
+                            ? tryLaterMove<kTable, kSpread>(node, entry, alpha, beta, settled)
+                            : tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
+        searchedOne = true;
         if (lastValue > alpha && !tail) // a tail's best leaf is not its first
             best = MoveOrder::index(entry);
         if (lastValue >= beta) {
@@ -347,6 +369,21 @@ inline std::int32_t Searcher::tryMove(const Node& node, std::int32_t entry, std:
     if (node.count == 1 || (node.depth == 1 && !capture))
         return leafReply<kTable>(node, move, settled);
     return searchReply<kTable, kSpread>(node, move, capture, alpha, beta, settled);
+}
+
+// A move after a node's first, which is likely the best: searched first with the null window
+// alpha..alpha + 1, which only tells whether it raises alpha, and searched again with the
+// whole window only when it does. Either way the result is the move's value clamped into
+// alpha..beta, what the whole window gives at once.
+template <bool kTable, bool kSpread>
+inline std::int32_t Searcher::tryLaterMove(const Node& node, std::int32_t entry, std::int32_t alpha,
+                                           std::int32_t beta, std::int32_t& settled) {
+    if (!kTable || node.depth < 2 || alpha + 1 >= beta)
+        return tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
+    const std::int32_t scout = tryMove<kTable, kSpread>(node, entry, alpha, alpha + 1, settled);
+    if (scout <= alpha || stopped())
+        return scout;
+    return tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
 }
 
 // A reply that is a leaf: the value of the board after the move, worked out without making it.
@@ -395,10 +432,9 @@ Searcher::answerReply(const Node& node, std::int32_t move, std::int32_t replyDep
     std::int32_t a = 0;
     std::int32_t b = 0;
     position.neighbourSides(move, a, b);
-    const std::int32_t won = rules::quadsWon(a, b);
-    const std::int32_t open = position.openQuads() + rules::openQuadsChange(a, b);
-    if (node.count - 1 <= packedLimit_ || !worthLookingUp(replyDepth, open) || stopped())
+    if (!replyLookedUp(node, a, b) || stopped())
         return false;
+    const std::int32_t won = rules::quadsWon(a, b);
     const std::int32_t replyMover = won > 0 ? node.mover : 1 - node.mover;
     const std::uint64_t key = tableKey(position.linesKeyWith(move), position.size(), replyMover);
     const std::int32_t replyLead = won > 0 ? node.lead + 100 * won : -node.lead;
@@ -412,7 +448,7 @@ std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::i
                                     std::int32_t beta, std::int32_t& settled, std::int32_t& best) {
     for (std::int32_t j = 0; j < count; ++j) {
         const std::int32_t entry = moveStack[std::size_t(node.base + j)];
-        lastValue = tryMove<kTable, true>(node, entry, alpha, beta, settled);
+        lastValue = tryLaterMove<kTable, true>(node, entry, alpha, beta, settled);
         if (lastValue > alpha)
             best = MoveOrder::index(entry);
         if (lastValue >= beta)
@@ -420,6 +456,24 @@ std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::i
         alpha = std::max(alpha, lastValue);
     }
     return alpha;
+}
+
+// Whether answerReply() asks the table for the reply to a move, whose quads have a and b drawn
+// sides: not in the packed search's last lines, and only where worthLookingUp().
+bool Searcher::replyLookedUp(const Node& node, std::int32_t a, std::int32_t b) const {
+    const std::int32_t replyDepth = rules::isCapture(a, b) ? node.depth : node.depth - 1;
+    return node.count - 1 > packedLimit_ &&
+           worthLookingUp(replyDepth, board->openQuads() + rules::openQuadsChange(a, b));
+}
+
+// Starts loading the table's entry for the reply to the move into the cache, if it will be
+// looked up.
+void Searcher::prefetchReply(const Node& node, std::int32_t entry) const {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    board->neighbourSides(MoveOrder::index(entry), a, b);
+    if (replyLookedUp(node, a, b))
+        table_->prefetch(replyKey(node, entry));
 }
 
 // Whether another thread is inside the position after the move.
@@ -559,8 +613,8 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
     while (!stopped() && sharing_->take(place, takenAlpha, joined)) {
         std::int32_t moveSettled = 1;
         const std::int32_t value =
-            joined ? tryMove<true, true>(node, entries[place], takenAlpha, beta, moveSettled)
-                   : tryMove<true, false>(node, entries[place], takenAlpha, beta, moveSettled);
+            joined ? tryLaterMove<true, true>(node, entries[place], takenAlpha, beta, moveSettled)
+                   : tryLaterMove<true, false>(node, entries[place], takenAlpha, beta, moveSettled);
         sharing_->give(place, takenAlpha, value, moveSettled);
     }
     std::int32_t alpha = first.alpha;
@@ -620,7 +674,7 @@ std::int32_t Searcher::searchSharedMove(std::span<const std::int32_t> path, std:
     const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
     moveTop = node.base + node.count;
     settled = 1;
-    return tryMove<true, true>(node, entry, alpha, beta, settled);
+    return tryLaterMove<true, true>(node, entry, alpha, beta, settled);
 }
 
 } // namespace lattix

@@ -212,6 +212,9 @@ class Searcher {
     template <bool kTable, bool kSpread>
     std::int32_t tryMove(const Node& node, std::int32_t entry, std::int32_t alpha,
                          std::int32_t beta, std::int32_t& settled);
+    template <bool kTable, bool kSpread>
+    std::int32_t tryLaterMove(const Node& node, std::int32_t entry, std::int32_t alpha,
+                              std::int32_t beta, std::int32_t& settled);
     template <bool kTable>
     std::int32_t leafReply(const Node& node, std::int32_t move, std::int32_t& settled);
     template <bool kTable, bool kSpread>
@@ -236,6 +239,8 @@ class Searcher {
                                 std::int32_t alpha, std::int32_t beta);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
+    bool replyLookedUp(const Node& node, std::int32_t a, std::int32_t b) const;
+    void prefetchReply(const Node& node, std::int32_t entry) const;
     bool othersInside(const Node& node, std::int32_t entry) const;
     std::uint64_t replyKey(const Node& node, std::int32_t entry) const;
     template <bool kTable>

@@ -90,6 +90,9 @@ class TranspositionTable {
         return std::nullopt;
     }
 
+    // Starts loading key's bucket into the cache, for a find() soon after.
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(bucketOf(key)); }
+
     // nodes: the moves that the subtree's search tried, its measure of value. Returns whether
     // the table changed: false when it held that result already. A search during which
     // nothing changed leaves the table as it found it, so a search of the same position just
