@@ -38,6 +38,11 @@ constexpr std::int32_t kSpreadDepth = 4;
 // search is too short to be worth handing over.
 constexpr std::int32_t kShareDepth = 5;
 constexpr std::int32_t kShareLines = 8;
+
+// From this remaining depth up, a node that its first move has not cut off asks the table of
+// every reply whether one reaches beta already (Searcher::tableCutoff()). Lower down, the
+// subtrees left are too small to pay for the lookups.
+constexpr std::int32_t kCutoffDepth = 4;
 // No value of the search lies beyond this: 100 per quad and 1 per chain on 26 × 26 dots
 // stay far below it.
 constexpr std::int32_t kNoValueBeyond = 1'000'000'000;
@@ -309,7 +314,7 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         upcoming = -1;
         if (fetchAhead && (k >= 1 || firsts.count() != 1) && k + 1 < node.count) {
             upcoming = entryAt(k + 1);
-            prefetchReply(node, upcoming);
+            prefetchReply(node, MoveOrder::index(upcoming));
         }
         if constexpr (kSpread) {
             if (marked && k > 0 && handed >= 2 && othersInside(node, entry)) {
@@ -340,6 +345,19 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         }
         if (tail)
             break;
+        // The first move, most often the table's, cuts most nodes off by itself. Where it has
+        // not, the table may know already of another move that does.
+        if (kTable && k == 0 && tabled && depth >= kCutoffDepth) {
+            const std::int32_t line = tableCutoff(node, alpha, beta, settled);
+            if (line >= 0) {
+                result = beta;
+                cut = true;
+                best = line;
+                if (!isCapture(entryOf(line)))
+                    killers_.record(ply, line);
+                break;
+            }
+        }
     }
     if (kSpread && putOff > 0 && !cut)
         result = searchPutOff<kTable>(node, putOff, alpha, beta, settled, best);
@@ -468,12 +486,43 @@ bool Searcher::replyLookedUp(const Node& node, std::int32_t a, std::int32_t b) c
 
 // Starts loading the table's entry for the reply to the move into the cache, if it will be
 // looked up.
-void Searcher::prefetchReply(const Node& node, std::int32_t entry) const {
+void Searcher::prefetchReply(const Node& node, std::int32_t move) const {
+    const Board& position = *board;
     std::int32_t a = 0;
     std::int32_t b = 0;
-    board->neighbourSides(MoveOrder::index(entry), a, b);
-    if (replyLookedUp(node, a, b))
-        table_->prefetch(replyKey(node, entry));
+    position.neighbourSides(move, a, b);
+    if (replyLookedUp(node, a, b)) {
+        const std::int32_t replyMover = rules::isCapture(a, b) ? node.mover : 1 - node.mover;
+        table_->prefetch(tableKey(position.linesKeyWith(move), position.size(), replyMover));
+    }
+}
+
+// Whether the table shows already that a move of the node reaches beta: the line of the first
+// such, or −1, counted as tried. A move whose reply the table answers with beta or more gives
+// the node beta, whatever its other moves are worth, so the node returns what its search would.
+// The entries of all the replies are loaded first, so that their lookups wait on the memory
+// together.
+std::int32_t Searcher::tableCutoff(const Node& node, std::int32_t alpha, std::int32_t beta,
+                                   std::int32_t& settled) {
+    const Board& position = *board;
+    for (const std::int32_t line : position.freeIndices())
+        prefetchReply(node, line);
+    for (const std::int32_t line : position.freeIndices()) {
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        position.neighbourSides(line, a, b);
+        const bool capture = rules::isCapture(a, b);
+        std::int32_t reply = 0;
+        if (!answerReply(node, line, capture ? node.depth : node.depth - 1, capture ? alpha : -beta,
+                         capture ? beta : -alpha, reply))
+            continue;
+        if ((capture ? reply : -reply) >= beta) {
+            ++nodeCount;
+            settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
+            return line;
+        }
+    }
+    return -1;
 }
 
 // Whether another thread is inside the position after the move.

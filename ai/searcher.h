@@ -240,7 +240,9 @@ class Searcher {
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
     bool replyLookedUp(const Node& node, std::int32_t a, std::int32_t b) const;
-    void prefetchReply(const Node& node, std::int32_t entry) const;
+    void prefetchReply(const Node& node, std::int32_t move) const;
+    std::int32_t tableCutoff(const Node& node, std::int32_t alpha, std::int32_t beta,
+                             std::int32_t& settled);
     bool othersInside(const Node& node, std::int32_t entry) const;
     std::uint64_t replyKey(const Node& node, std::int32_t entry) const;
     template <bool kTable>
