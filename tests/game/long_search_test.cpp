@@ -127,18 +127,21 @@ TEST_P(LongSearch, HaltEndsTheTurnAndEveryLaterSearch) {
 }
 
 // A first turn under a long time is stopped and the next one given a short time: it ends on
-// that time instead of running on under the first limit.
+// that time instead of running on under the first limit. The short time still lets the first
+// iteration on 26 × 26 dots end under a sanitizer on a crowded machine (300 ms did not, once):
+// a turn that completes none has no move to play.
 TEST_P(LongSearch, ALaterTurnEndsOnItsOwnTimeAfterAStoppedLongOne) {
     game.undoMove();
     ASSERT_TRUE(waitUntilIdle(game));
     expectOneComputerMove();
 
-    window.setTime(300);
+    constexpr std::int32_t kShortTime = 1500;
+    window.setTime(kShortTime);
     game.humanMove("A2-B2");
     ASSERT_TRUE(game.thinking());
-    ASSERT_TRUE(waitUntilIdle(game)) << "the 300 ms turn was still thinking after 30 s";
+    ASSERT_TRUE(waitUntilIdle(game)) << "the short turn was still thinking after 30 s";
     EXPECT_EQ(game.board().historyCount(), 4);
-    EXPECT_GE(game.searcher().elapsed, 300);
+    EXPECT_GE(game.searcher().elapsed, kShortTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, LongSearch, ::testing::Values(1, 4),
