@@ -289,7 +289,6 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     std::int32_t putOff = 0; // kept in the slots of the moves that the order has handed out
     std::int32_t handed = 0; // by the order; from the second on, their slots are free
     bool cut = false;
-    bool searchedOne = false; // a move, after which the next are scouted
     // Move k's entry: the moves tried first, then the order's, less those.
     const auto entryAt = [&](std::int32_t k) {
         if (k < firsts.count())
@@ -324,11 +323,9 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         }
         const bool tail = depth == 1 && node.base != 0 && node.count > 1 && !isCapture(entry) &&
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
-        if (!tail)
-            lastValue = searchedOne
-                            ? tryLaterMove<kTable, kSpread>(node, entry, alpha, beta, settled)
-                            : tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
-        searchedOne = true;
+        if (!tail) // every move after the first is scouted (no move is put off before it)
+            lastValue = k > 0 ? tryLaterMove<kTable, kSpread>(node, entry, alpha, beta, settled)
+                              : tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
         if (lastValue > alpha && !tail) // a tail's best leaf is not its first
             best = MoveOrder::index(entry);
         if (lastValue >= beta) {
