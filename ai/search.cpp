@@ -421,14 +421,12 @@ template <bool kTable, bool kSpread>
 inline std::int32_t Searcher::searchReply(const Node& node, std::int32_t move, bool capture,
                                           std::int32_t alpha, std::int32_t beta,
                                           std::int32_t& settled) {
-    const std::int32_t replyDepth = capture ? node.depth : node.depth - 1;
-    const std::int32_t replyAlpha = capture ? alpha : -beta;
-    const std::int32_t replyBeta = capture ? beta : -alpha;
+    const ReplyWindow window = replyWindow(node, capture, alpha, beta);
     std::int32_t reply = 0;
-    if (!(kTable && answerReply(node, move, replyDepth, replyAlpha, replyBeta, reply))) {
+    if (!(kTable && answerReply(node, move, window, reply))) {
         const PlayedMove<kTable> played(*board, move);
         try {
-            reply = searchNode<kTable, kSpread>(replyDepth, replyAlpha, replyBeta);
+            reply = searchNode<kTable, kSpread>(window.depth, window.alpha, window.beta);
         } catch (...) {
             moveTop = node.base; // an error passing through leaves the stack as it found it
             throw;
@@ -440,20 +438,19 @@ inline std::int32_t Searcher::searchReply(const Node& node, std::int32_t move, b
 }
 
 // What the table says of the position after move, seen by the side that moves there.
-[[gnu::always_inline]] inline bool
-Searcher::answerReply(const Node& node, std::int32_t move, std::int32_t replyDepth,
-                      std::int32_t replyAlpha, std::int32_t replyBeta, std::int32_t& reply) {
-    const Board& position = *board;
+[[gnu::always_inline]] inline bool Searcher::answerReply(const Node& node, std::int32_t move,
+                                                         const ReplyWindow& window,
+                                                         std::int32_t& reply) {
     std::int32_t a = 0;
     std::int32_t b = 0;
-    position.neighbourSides(move, a, b);
+    board->neighbourSides(move, a, b);
     if (!replyLookedUp(node, a, b) || stopped())
         return false;
     const std::int32_t won = rules::quadsWon(a, b);
-    const std::int32_t replyMover = won > 0 ? node.mover : 1 - node.mover;
-    const std::uint64_t key = tableKey(position.linesKeyWith(move), position.size(), replyMover);
     const std::int32_t replyLead = won > 0 ? node.lead + 100 * won : -node.lead;
-    return answer(key, replyDepth, replyLead, replyAlpha, replyBeta, reply);
+    std::int32_t alpha = window.alpha;
+    std::int32_t beta = window.beta;
+    return answer(replyKey(node, move, won > 0), window.depth, replyLead, alpha, beta, reply);
 }
 
 // The moves that a helper put off, now searched in the order they came, below the root:
@@ -476,22 +473,19 @@ std::int32_t Searcher::searchPutOff(const Node& node, std::int32_t count, std::i
 // Whether answerReply() asks the table for the reply to a move, whose quads have a and b drawn
 // sides: not in the packed search's last lines, and only where worthLookingUp().
 bool Searcher::replyLookedUp(const Node& node, std::int32_t a, std::int32_t b) const {
-    const std::int32_t replyDepth = rules::isCapture(a, b) ? node.depth : node.depth - 1;
     return node.count - 1 > packedLimit_ &&
-           worthLookingUp(replyDepth, board->openQuads() + rules::openQuadsChange(a, b));
+           worthLookingUp(replyDepth(node, rules::isCapture(a, b)),
+                          board->openQuads() + rules::openQuadsChange(a, b));
 }
 
 // Starts loading the table's entry for the reply to the move into the cache, if it will be
 // looked up.
 void Searcher::prefetchReply(const Node& node, std::int32_t move) const {
-    const Board& position = *board;
     std::int32_t a = 0;
     std::int32_t b = 0;
-    position.neighbourSides(move, a, b);
-    if (replyLookedUp(node, a, b)) {
-        const std::int32_t replyMover = rules::isCapture(a, b) ? node.mover : 1 - node.mover;
-        table_->prefetch(tableKey(position.linesKeyWith(move), position.size(), replyMover));
-    }
+    board->neighbourSides(move, a, b);
+    if (replyLookedUp(node, a, b))
+        table_->prefetch(replyKey(node, move, rules::isCapture(a, b)));
 }
 
 // Whether the table shows already that a move of the node reaches beta: the line of the first
@@ -510,8 +504,7 @@ std::int32_t Searcher::tableCutoff(const Node& node, std::int32_t alpha, std::in
         position.neighbourSides(line, a, b);
         const bool capture = rules::isCapture(a, b);
         std::int32_t reply = 0;
-        if (!answerReply(node, line, capture ? node.depth : node.depth - 1, capture ? alpha : -beta,
-                         capture ? beta : -alpha, reply))
+        if (!answerReply(node, line, replyWindow(node, capture, alpha, beta), reply))
             continue;
         if ((capture ? reply : -reply) >= beta) {
             ++nodeCount;
@@ -527,11 +520,13 @@ bool Searcher::othersInside(const Node& node, std::int32_t entry) const {
     return busy_->searched(replyKey(node, entry));
 }
 
-// The table key of the position after the move.
+// The table key of the position after the move: a capture keeps the move.
+std::uint64_t Searcher::replyKey(const Node& node, std::int32_t move, bool capture) const {
+    return tableKey(board->linesKeyWith(move), board->size(),
+                    capture ? node.mover : 1 - node.mover);
+}
 std::uint64_t Searcher::replyKey(const Node& node, std::int32_t entry) const {
-    const std::int32_t move = MoveOrder::index(entry);
-    const std::int32_t replyMover = isCapture(entry) ? node.mover : 1 - node.mover;
-    return tableKey(board->linesKeyWith(move), board->size(), replyMover);
+    return replyKey(node, MoveOrder::index(entry), isCapture(entry));
 }
 
 // At depth 1 every capture comes first in the order, so the moves from the first quiet one on

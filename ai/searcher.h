@@ -198,6 +198,22 @@ class Searcher {
         std::int32_t count; // free lines, and so moves
         std::int32_t base;  // where its moves begin in moveStack; 0 at the root
     };
+    // The depth and window a move's reply is searched with. A capture keeps the move: the same
+    // player goes on at the same depth and window. Any other move hands the other player the
+    // negated window, one ply down.
+    struct ReplyWindow {
+        std::int32_t depth;
+        std::int32_t alpha;
+        std::int32_t beta;
+    };
+    static std::int32_t replyDepth(const Node& node, bool capture) {
+        return capture ? node.depth : node.depth - 1;
+    }
+    static ReplyWindow replyWindow(const Node& node, bool capture, std::int32_t alpha,
+                                   std::int32_t beta) {
+        return capture ? ReplyWindow{replyDepth(node, capture), alpha, beta}
+                       : ReplyWindow{replyDepth(node, capture), -beta, -alpha};
+    }
 
     // The main thread's search of a node on its first line, with helpers: its first move
     // searched so, its other moves shared out.
@@ -245,11 +261,12 @@ class Searcher {
                              std::int32_t& settled);
     bool othersInside(const Node& node, std::int32_t entry) const;
     std::uint64_t replyKey(const Node& node, std::int32_t entry) const;
+    std::uint64_t replyKey(const Node& node, std::int32_t move, bool capture) const;
     template <bool kTable>
     std::int32_t searchPutOff(const Node& node, std::int32_t count, std::int32_t alpha,
                               std::int32_t beta, std::int32_t& settled, std::int32_t& best);
-    bool answerReply(const Node& node, std::int32_t move, std::int32_t replyDepth,
-                     std::int32_t replyAlpha, std::int32_t replyBeta, std::int32_t& reply);
+    bool answerReply(const Node& node, std::int32_t move, const ReplyWindow& window,
+                     std::int32_t& reply);
 
     // The table, reached only here: what it says of a position, and a result stored.
     // move, if given, receives the stored move of any entry for the key (0: none).
