@@ -104,7 +104,11 @@ std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32
     setUpSearch();
     if (!useTable)
         return searchNode<false>(depth, alpha, beta);
-    return sharing_ ? searchShared(depth, alpha, beta, 0) : searchNode<true>(depth, alpha, beta);
+    const std::int32_t value =
+        sharing_ ? searchShared(depth, alpha, beta, 0) : searchNode<true>(depth, alpha, beta);
+    if (!stopped())
+        firstLine_[0] = bestMove; // the next search's root tries it first
+    return value;
 }
 
 // The values below a position depend on the drawn lines, the side to move and the
@@ -263,9 +267,13 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     moveTop = node.base + node.count;
     // With the table the node tries first the move that the table kept as best here, then,
     // with no quad to capture (captures come first in the order), its ply's killer moves.
-    // The root keeps its order: of equal moves the first in it is the best move.
+    // The root tries first the move that the last iteration found best (leadsRoot).
     FirstMoves firsts;
     const std::int32_t ply = position.historyCount();
+    const bool leadsRoot =
+        kTable && node.base == 0 && depth >= 2 && node.count >= 2 && entryOf(firstLine_[0]) >= 0;
+    if (leadsRoot)
+        firsts.add(entryOf(firstLine_[0]));
     if (kTable && depth >= 2 && node.base != 0) {
         firsts.add(tableMoveEntry(storedMove, symmetry));
         if (position.openQuads() == 0)
@@ -289,6 +297,11 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     std::int32_t putOff = 0; // kept in the slots of the moves that the order has handed out
     std::int32_t handed = 0; // by the order; from the second on, their slots are free
     bool cut = false;
+    // At the root, of equal moves the first in order is the best move. While the move tried
+    // first is the best, the moves before it in order are searched with alpha − 1, so that one
+    // equal to it comes out exactly and takes its place.
+    bool firstIsBest = leadsRoot;
+    std::int32_t afterFirstFrom = node.count; // moves from this k on come after it in order
     // Move k's entry: the moves tried first, then the order's, less those.
     const auto entryAt = [&](std::int32_t k) {
         if (k < firsts.count())
@@ -299,6 +312,8 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
                 order.emplace(position, moveStack.data() + node.base);
             entry = order->next();
             ++handed;
+            if (leadsRoot && firsts.holds(MoveOrder::index(entry)))
+                afterFirstFrom = k;
         } while (firsts.holds(MoveOrder::index(entry))); // tried already: k counted it
         return entry;
     };
@@ -323,9 +338,17 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         }
         const bool tail = depth == 1 && node.base != 0 && node.count > 1 && !isCapture(entry) &&
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
-        if (!tail) // every move after the first is scouted (no move is put off before it)
+        const bool beforeBest = firstIsBest && k > 0 && k < afterFirstFrom;
+        if (beforeBest)
+            lastValue = tieOrBetter<kTable, kSpread>(node, entry, alpha, beta, settled);
+        else if (!tail) // every move after the first is scouted (no move is put off before it)
             lastValue = k > 0 ? tryLaterMove<kTable, kSpread>(node, entry, alpha, beta, settled)
                               : tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
+        if (beforeBest && lastValue >= alpha) {
+            firstIsBest = false;
+            if (lastValue == alpha)
+                bestMove = MoveOrder::index(entry);
+        }
         if (lastValue > alpha && !tail) // a tail's best leaf is not its first
             best = MoveOrder::index(entry);
         if (lastValue >= beta) {
@@ -360,6 +383,10 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         result = searchPutOff<kTable>(node, putOff, alpha, beta, settled, best);
     if (marked)
         busy_->leave(key);
+    // In order, the last move would have returned the root's result: every move's value comes
+    // clamped into the window it had.
+    if (leadsRoot)
+        lastValue = result;
     moveTop = node.base;
 
     // Step 5. The result for the table. Nothing is stored once the stop has come: the subtree
@@ -399,6 +426,18 @@ inline std::int32_t Searcher::tryLaterMove(const Node& node, std::int32_t entry,
     if (scout <= alpha || stopped())
         return scout;
     return tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
+}
+
+// A root move before the best in order, searched only as far as it tells whether it is worse
+// than alpha (alpha − 1), as good (alpha), or better (its value), with the null window below
+// alpha first: most root moves are worse.
+template <bool kTable, bool kSpread>
+std::int32_t Searcher::tieOrBetter(const Node& node, std::int32_t entry, std::int32_t alpha,
+                                   std::int32_t beta, std::int32_t& settled) {
+    const std::int32_t below = tryMove<kTable, kSpread>(node, entry, alpha - 1, alpha, settled);
+    if (below < alpha || stopped())
+        return below;
+    return tryLaterMove<kTable, kSpread>(node, entry, alpha, beta, settled);
 }
 
 // A reply that is a leaf: the value of the board after the move, worked out without making it.

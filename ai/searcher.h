@@ -231,6 +231,9 @@ class Searcher {
     template <bool kTable, bool kSpread>
     std::int32_t tryLaterMove(const Node& node, std::int32_t entry, std::int32_t alpha,
                               std::int32_t beta, std::int32_t& settled);
+    template <bool kTable, bool kSpread>
+    std::int32_t tieOrBetter(const Node& node, std::int32_t entry, std::int32_t alpha,
+                             std::int32_t beta, std::int32_t& settled);
     template <bool kTable>
     std::int32_t leafReply(const Node& node, std::int32_t move, std::int32_t& settled);
     template <bool kTable, bool kSpread>
@@ -282,6 +285,13 @@ class Searcher {
     std::int32_t tableMoveEntry(std::uint16_t move, int symmetry) const;
     std::int32_t entryOf(std::int32_t line) const;
 
+    // A line that holds no move.
+    static constexpr std::array<std::int32_t, 2048> noLine() {
+        std::array<std::int32_t, 2048> line{};
+        line.fill(-1);
+        return line;
+    }
+
     // The computer's quad lead in hundredths.
     std::int32_t aiLead() const;
     bool stopped() { return stops(budget().load(std::memory_order_relaxed)); }
@@ -302,9 +312,9 @@ class Searcher {
     // The helpers that think() has started, which the search shares its moves with.
     SearchThreads* sharing_ = nullptr;
     // The line that the last iterations found best, ply by ply from the root, as far as it is
-    // known (-1 ends it): the main thread searches it first. Only an order: any line gives
-    // the same results.
-    std::array<std::int32_t, 2048> firstLine_{};
+    // known (-1 ends it): the main thread searches it first, and the root of a search alone its
+    // first move. Only an order: any line gives the same results.
+    std::array<std::int32_t, 2048> firstLine_ = noLine();
     KillerMoves killers_; // of this thread's search; an order only, like the line above
     // The positions that the threads searching one shared move are inside, for kSpread; null
     // without helpers.

@@ -77,8 +77,10 @@ std::int32_t Searcher::deepen(std::int32_t maxDepth, Clock::time_point start,
         // is more than its free lines, so each test of the depth in the search comes out
         // alike at depth + 1, and the table's answers do too. If this iteration also left the
         // table as it found it, the next one meets the same table and repeats this one move for
-        // move, and so on to maxDepth. Helpers storing meanwhile would break that; they would
-        // only solve the position again, so from here on this thread searches alone.
+        // move, and so on to maxDepth: its root tries first the best move of this iteration,
+        // which is the one this iteration tried first, both solving the position. Helpers storing
+        // meanwhile would break that; they would only solve the position again, so from here on
+        // this thread searches alone.
         if (helpers) {
             helpers->finish(leafCount, nodeCount);
             helpers = nullptr;
