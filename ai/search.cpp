@@ -49,7 +49,8 @@ constexpr std::int32_t kNoValueBeyond = 1'000'000'000;
 
 // Only a node whose window holds every value is shared: no move of it can reach beta, so the
 // threads search exactly the moves that the search alone searches. The main thread's first
-// line has that window from the root down: each first move gets its node's whole window.
+// line has that window from the root down: each first move gets its node's whole window. A root
+// with it may also take its moves out of order: its first move raises alpha, whichever it is.
 bool wholeWindow(std::int32_t alpha, std::int32_t beta) {
     return alpha < -kNoValueBeyond && beta > kNoValueBeyond;
 }
@@ -267,11 +268,12 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     moveTop = node.base + node.count;
     // With the table the node tries first the move that the table kept as best here, then,
     // with no quad to capture (captures come first in the order), its ply's killer moves.
-    // The root tries first the move that the last iteration found best (leadsRoot).
+    // The root tries first the move that the last iteration found best (leadsRoot), when its
+    // window holds every value: then that move raises alpha and is the best move so far.
     FirstMoves firsts;
     const std::int32_t ply = position.historyCount();
-    const bool leadsRoot =
-        kTable && node.base == 0 && depth >= 2 && node.count >= 2 && entryOf(firstLine_[0]) >= 0;
+    const bool leadsRoot = kTable && node.base == 0 && depth >= 2 && node.count >= 2 &&
+                           wholeWindow(alpha, beta) && entryOf(firstLine_[0]) >= 0;
     if (leadsRoot)
         firsts.add(entryOf(firstLine_[0]));
     if (kTable && depth >= 2 && node.base != 0) {
@@ -300,7 +302,6 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     // At the root, of equal moves the first in order is the best move. While the move tried
     // first is the best, the moves before it in order are searched with alpha − 1, so that one
     // equal to it comes out exactly and takes its place.
-    bool firstIsBest = leadsRoot;
     std::int32_t afterFirstFrom = node.count; // moves from this k on come after it in order
     // Move k's entry: the moves tried first, then the order's, less those.
     const auto entryAt = [&](std::int32_t k) {
@@ -338,17 +339,15 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
         }
         const bool tail = depth == 1 && node.base != 0 && node.count > 1 && !isCapture(entry) &&
                           quietTail<kTable>(node, node.count - k, alpha, beta, settled, lastValue);
-        const bool beforeBest = firstIsBest && k > 0 && k < afterFirstFrom;
+        const bool beforeBest =
+            leadsRoot && k > 0 && k < afterFirstFrom && bestMove == MoveOrder::index(firsts[0]);
         if (beforeBest)
             lastValue = tieOrBetter<kTable, kSpread>(node, entry, alpha, beta, settled);
         else if (!tail) // every move after the first is scouted (no move is put off before it)
             lastValue = k > 0 ? tryLaterMove<kTable, kSpread>(node, entry, alpha, beta, settled)
                               : tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
-        if (beforeBest && lastValue >= alpha) {
-            firstIsBest = false;
-            if (lastValue == alpha)
-                bestMove = MoveOrder::index(entry);
-        }
+        if (beforeBest && lastValue == alpha)
+            bestMove = MoveOrder::index(entry);
         if (lastValue > alpha && !tail) // a tail's best leaf is not its first
             best = MoveOrder::index(entry);
         if (lastValue >= beta) {

@@ -133,6 +133,35 @@ TEST(TableKeepsResults, ThroughThinkWithTheSameReportsAsWithout) {
     }
 }
 
+// The root's window need not hold every value: a search with a narrower one, after searches
+// that left a best move to try first, gives the best move, value and last value of the search
+// without the table, which only a move above alpha sets.
+TEST(TableKeepsResults, AtRootWindowsNarrowerThanEveryValue) {
+    std::mt19937 rng(29);
+    for (int trial = 0; trial < 150; ++trial) {
+        const std::int32_t size = 3 + std::int32_t(rng() % 2);
+        Board board(size);
+        trial::playLines(board, trial::randomMoves(size, std::int32_t(rng() % 8), rng));
+        const std::int32_t depth = 2 + std::int32_t(rng() % 4);
+        const std::int32_t alpha = std::int32_t(rng() % 7) - 4;
+        const std::int32_t beta = alpha + 1 + std::int32_t(rng() % 4);
+        Searcher plain;
+        plain.useTable = false;
+        Searcher tabled;
+        const Deepening before = deepen(tabled, board, board.current(), depth);
+        ASSERT_EQ(before.iterations, withoutTable(board, board.current(), depth).iterations);
+        for (Searcher* searcher : {&plain, &tabled}) {
+            searcher->board = &board;
+            searcher->aiPlayer = board.current();
+            searcher->bestMove = -1;
+        }
+        const std::int32_t expected = plain.search(depth, alpha, beta);
+        ASSERT_EQ(tabled.search(depth, alpha, beta), expected) << "trial " << trial;
+        EXPECT_EQ(tabled.bestMove, plain.bestMove) << "trial " << trial;
+        EXPECT_EQ(tabled.lastValue, plain.lastValue) << "trial " << trial;
+    }
+}
+
 // Every order of the captures of several open quads is searched; the table meets the
 // positions they lead to again and answers them.
 TEST(TableSavesWork, OpenQuadsAtLeastAHundredTimesFewerNodes) {
