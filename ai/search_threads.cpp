@@ -10,7 +10,8 @@ std::int32_t hardwareThreads() {
 }
 
 Searcher::Searcher(const SearchSettings& settings)
-    : ownTable_(std::make_unique<TranspositionTable>(settings.tableMebibytes)),
+    : ownTable_(
+          std::make_unique<TranspositionTable>(settings.tableMebibytes, settings.tableBacking)),
       table_(ownTable_.get()) {
     if (settings.threads > 1) {
         helpers_ = std::make_unique<SearchThreads>(*table_, settings.threads - 1);

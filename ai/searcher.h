@@ -51,6 +51,9 @@ struct SearchSettings {
     // results together, in the order of the search alone.
     std::int32_t threads = 1;
     std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
+    // The programs' searchers have the table's memory behind it before their first search; a
+    // short-lived one, which may touch a small part of it, need not.
+    Backing tableBacking = Backing::OnFirstTouch;
 };
 
 // The machine's hardware threads, at least 1.

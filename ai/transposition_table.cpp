@@ -18,8 +18,8 @@ std::size_t bucketsIn(std::int32_t mebibytes) {
 
 // A zero entry answers no key that is ever probed: its words give back the key 0, and a key
 // mixes in the board size.
-TranspositionTable::TranspositionTable(std::int32_t mebibytes)
-    : memory_(bucketsIn(mebibytes) * kBucketBytes),
+TranspositionTable::TranspositionTable(std::int32_t mebibytes, Backing backing)
+    : memory_(bucketsIn(mebibytes) * kBucketBytes, backing),
       words_(static_cast<std::uint64_t*>(memory_.data())), bucketMask_(bucketsIn(mebibytes) - 1) {}
 
 bool TranspositionTable::store(std::uint64_t key, std::int32_t value, Bound bound, bool complete,

@@ -29,10 +29,10 @@ namespace lattix {
 // for another position or another value.
 //
 // Fixed size, a power of two of buckets of four entries of 16 bytes, taken once at
-// construction (zero pages from the system, touched only as they are used, in large pages
-// where the system has them). Nothing is ever
-// allocated afterwards. A new result displaces the entry of least worth in its bucket: one of
-// an earlier think first, then the one whose subtree took the fewest moves.
+// construction (zero pages from the system, in large pages where the system has them, backed
+// by memory at once or as they are first used). Nothing is ever allocated afterwards. A new result
+// displaces the entry of least worth in its bucket: one of an earlier think first, then the one
+// whose subtree took the fewest moves.
 class TranspositionTable {
   public:
     static constexpr std::size_t kWays = 4; // 64 bytes: one cache line
@@ -74,7 +74,7 @@ class TranspositionTable {
 
     // The largest power of two of buckets that fits into mebibytes (kMinMebibytes to
     // kMaxMebibytes). Throws std::bad_alloc when the system has not that much.
-    explicit TranspositionTable(std::int32_t mebibytes);
+    explicit TranspositionTable(std::int32_t mebibytes, Backing backing = Backing::OnFirstTouch);
 
     std::size_t bucketCount() const { return bucketMask_ + 1; }
     std::size_t byteCount() const { return bucketCount() * kBucketBytes; }

@@ -14,9 +14,18 @@ namespace {
 
 constexpr std::size_t kCacheLine = 64;
 
+// Writes a zero into every page of the block, which is zero already: each write makes the
+// system put memory behind its page.
+void touchEveryPage(void* data, std::size_t bytes) {
+    constexpr std::size_t kSmallestPage = 4096;
+    auto* const bytesOf = static_cast<volatile unsigned char*>(data);
+    for (std::size_t k = 0; k < bytes; k += kSmallestPage)
+        bytesOf[k] = 0;
+}
+
 } // namespace
 
-ZeroedMemory::ZeroedMemory(std::size_t bytes) {
+ZeroedMemory::ZeroedMemory(std::size_t bytes, Backing backing) {
 #if defined(__linux__)
     // Mapped one large page more than asked, so that the block can start on a page boundary:
     // only whole aligned large pages can be backed by one. The advice is a hint; a system
@@ -33,6 +42,8 @@ ZeroedMemory::ZeroedMemory(std::size_t bytes) {
         const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapping_);
         data_ = reinterpret_cast<void*>((start + kLargePage - 1) & ~(kLargePage - 1));
         madvise(data_, bytes, MADV_HUGEPAGE);
+        if (backing == Backing::AtOnce)
+            touchEveryPage(data_, bytes);
         return;
     }
 #endif
@@ -43,6 +54,8 @@ ZeroedMemory::ZeroedMemory(std::size_t bytes) {
         throw std::bad_alloc();
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapping_);
     data_ = reinterpret_cast<void*>((start + kCacheLine - 1) & ~(kCacheLine - 1));
+    if (backing == Backing::AtOnce)
+        touchEveryPage(data_, bytes);
 }
 
 ZeroedMemory::~ZeroedMemory() {

@@ -257,4 +257,9 @@ std::optional<int> answerWithoutWindow(const CommandLine& commandLine, std::ostr
     return 1;
 }
 
+SearchSettings searchSettings(const ProgramOptions& options) {
+    return {options.threads > 0 ? options.threads : hardwareThreads(), options.tableMebibytes,
+            Backing::AtOnce};
+}
+
 } // namespace lattix

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ai/transposition_table.h"
+#include "ai/searcher.h"
 
 namespace lattix {
 
@@ -26,6 +26,10 @@ struct ProgramOptions {
     std::int32_t threads = 0; // the search's threads; 0: every hardware thread
     std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
 };
+
+// The program's search: the threads and table asked for, the table's memory backed before the
+// first computer move, so that none of its time goes on that.
+SearchSettings searchSettings(const ProgramOptions& options);
 
 // Stores an argument's value where its row is bound; returns why it cannot, or nothing.
 using StoreValue = std::function<std::optional<std::string>(std::string_view value)>;

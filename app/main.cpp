@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
     if (const auto status = lattix::answerWithoutWindow(commandLine, std::cout, std::cerr))
         return *status;
     const lattix::ProgramOptions& options = commandLine.options;
-    const lattix::SearchSettings search{
-        options.threads > 0 ? options.threads : lattix::hardwareThreads(), options.tableMebibytes};
+    const lattix::SearchSettings search = lattix::searchSettings(options);
     // The record is opened at once, so that a record that cannot be written stops the program
     // before any window opens.
     lattix::RecordFiles records;

@@ -317,7 +317,8 @@ Counts searchReference(const bench::Position& position) {
 } // namespace
 
 SearchSettings searchSettings(const Request& request) {
-    return {request.threads > 0 ? request.threads : hardwareThreads(), request.tableMebibytes};
+    return {request.threads > 0 ? request.threads : hardwareThreads(), request.tableMebibytes,
+            Backing::AtOnce};
 }
 
 void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out) {

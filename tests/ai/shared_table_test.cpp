@@ -2,8 +2,11 @@
 // it is either the whole entry of the key asked for or nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -148,6 +151,33 @@ TEST(ZeroedMemoryBlock, IsAlignedZeroedAndWritableToItsEnd) {
         bytesOf[0] = 1;
         bytesOf[bytes - 1] = 1;
         EXPECT_EQ(first[0] + first[bytes - 1], 2) << bytes;
+    }
+}
+
+// The memory resident in this process, from the system's count of its pages.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Backed at once, a block is resident before it is used: the first search through a table does
+// not wait for the system to put memory behind each page. Otherwise the pages cost nothing until
+// they are touched.
+TEST(ZeroedMemoryBlock, IsResidentAtOnceOnlyWhenAskedTo) {
+    constexpr std::size_t kBytes = std::size_t(64) << 20;
+    for (const bool atOnce : {true, false}) {
+        const std::size_t before = residentBytes();
+        const ZeroedMemory memory(kBytes, atOnce ? Backing::AtOnce : Backing::OnFirstTouch);
+        const std::size_t after = residentBytes();
+        const std::size_t grown = after > before ? after - before : 0;
+        if (atOnce)
+            EXPECT_GE(grown, kBytes - (std::size_t(1) << 20));
+        else
+            EXPECT_LT(grown, kBytes / 4);
+        EXPECT_EQ(static_cast<const unsigned char*>(memory.data())[kBytes - 1], 0) << atOnce;
     }
 }
 

@@ -134,6 +134,11 @@ TEST(ProgramOptions, ThreadsAndTableSizeAreReadAndDefaultToTheMachineAndTheMeasu
     EXPECT_EQ(parse({"--threads", "3", "--table-mib=256"}, given), "");
     EXPECT_EQ(given.threads, 3);
     EXPECT_EQ(given.tableMebibytes, 256);
+    EXPECT_EQ(searchSettings(defaults).threads, hardwareThreads());
+    EXPECT_EQ(searchSettings(given).threads, 3);
+    EXPECT_EQ(searchSettings(given).tableMebibytes, 256);
+    EXPECT_EQ(searchSettings(given).tableBacking, Backing::AtOnce)
+        << "the first computer move must not spend its time on the table's pages";
     ProgramOptions unused;
     const std::string help = helpText(programOptionTable(unused));
     EXPECT_NE(help.find("--threads N"), std::string::npos) << help;

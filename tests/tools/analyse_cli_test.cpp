@@ -90,6 +90,8 @@ TEST(ParseArguments, ThreadsAndTableSizeDefaultToTheMachineAndTheMeasuredSize) {
     ASSERT_TRUE(given.request) << given.error;
     EXPECT_EQ(searchSettings(*given.request).threads, 3);
     EXPECT_EQ(searchSettings(*given.request).tableMebibytes, 64);
+    EXPECT_EQ(searchSettings(*given.request).tableBacking, Backing::AtOnce)
+        << "the timed search must not spend its time on the table's pages";
 }
 
 TEST(ParseArguments, TimeDefaultsToOneHourAndSizesTwoAndTwentySixAreAllowed) {
