@@ -32,9 +32,12 @@ ZeroedMemory::ZeroedMemory(std::size_t bytes, Backing backing) {
     // that does not take it still gives zeroed small pages.
     constexpr std::size_t kLargePage = std::size_t(2) << 20;
     if (bytes >= kLargePage) {
+        // Memory to be backed at once is reserved at once too: a block larger than the system
+        // can back is refused here, instead of the program being killed as it touches the pages.
         mappedBytes_ = bytes + kLargePage;
+        const int reserve = backing == Backing::AtOnce ? 0 : MAP_NORESERVE;
         mapping_ = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                        MAP_PRIVATE | MAP_ANONYMOUS | reserve, -1, 0);
         if (mapping_ == MAP_FAILED) {
             mapping_ = nullptr;
             throw std::bad_alloc();
