@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -164,6 +165,36 @@ TEST(AnalyseProgram, MemoryThatRunsOutGivesStatusOneAndOneLine) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "lattix-analyse: out of memory\n");
 #endif
+}
+
+// The memory that the system can ever give this program, in bytes, if it refuses a mapping
+// beyond that (overcommit modes 0 and 2); 0 when it does not tell, or may map any size.
+std::uint64_t memoryThatCanBeMapped() {
+    std::ifstream mode("/proc/sys/vm/overcommit_memory");
+    int overcommit = 1;
+    if (!(mode >> overcommit) || overcommit == 1)
+        return 0;
+    std::ifstream meminfo("/proc/meminfo");
+    std::uint64_t total = 0;
+    std::string name;
+    std::uint64_t kibibytes = 0;
+    std::string unit;
+    while (meminfo >> name >> kibibytes >> unit)
+        if (name == "MemTotal:" || name == "SwapTotal:")
+            total += kibibytes << 10;
+    return total;
+}
+
+// A table larger than the machine's memory and swap together is refused when the searcher is
+// built, with the one line, before its pages are touched: the program is not killed later.
+TEST(AnalyseProgram, ATableLargerThanTheMachineGivesStatusOneAndOneLine) {
+    const std::uint64_t most = memoryThatCanBeMapped();
+    if (most == 0 || most >= (std::uint64_t(64) << 30))
+        GTEST_SKIP() << "this machine may map a table of 64 GiB";
+    const Outcome outcome = runProgram({"--table-mib", "65536", "4", "3"}, "", "");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "lattix-analyse: out of memory\n");
 }
 
 } // namespace
