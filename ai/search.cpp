@@ -727,7 +727,7 @@ template std::int32_t Searcher::searchNode<true, true>(std::int32_t, std::int32_
 // stack. What it stores holds for the main thread's search too.
 std::int32_t Searcher::searchSharedMove(std::span<const std::int32_t> path, std::int32_t depth,
                                         std::int32_t entry, std::int32_t alpha, std::int32_t beta,
-                                        std::int32_t& settled) {
+                                        bool spread, std::int32_t& settled) {
     setUpSearch();
     Board& position = *board;
     std::size_t played = 0;
@@ -753,7 +753,8 @@ std::int32_t Searcher::searchSharedMove(std::span<const std::int32_t> path, std:
     const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
     moveTop = node.base + node.count;
     settled = 1;
-    return tryLaterMove<true, true>(node, entry, alpha, beta, settled);
+    return spread ? tryLaterMove<true, true>(node, entry, alpha, beta, settled)
+                  : tryLaterMove<true, false>(node, entry, alpha, beta, settled);
 }
 
 } // namespace lattix

@@ -262,6 +262,11 @@ void SearchThreads::run(Helper& helper) {
         helper.shared = shared;
         helper.place = place;
         helper.path.assign(path_.begin(), path_.end());
+        // A helper marks the positions it is inside for the others to spread from. The only
+        // other thread beside a single helper is the main thread, which reads the marks only
+        // when it joins the helper's move: marking then costs the helper more than it spreads
+        // (measured), unless the helper joins a move itself.
+        const bool spread = helpers_.size() > 1 || results_[place].workers > 0;
         ++results_[place].workers;
         ++busy_;
         searcher.budget().store(1);
@@ -270,7 +275,8 @@ void SearchThreads::run(Helper& helper) {
         std::int32_t value = 0;
         bool searched = true;
         try {
-            value = searcher.searchSharedMove(helper.path, depth, entry, alpha, beta, settled);
+            value =
+                searcher.searchSharedMove(helper.path, depth, entry, alpha, beta, spread, settled);
         } catch (...) {
             searched = false; // none is known: start() has sized its move stack
         }

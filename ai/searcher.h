@@ -187,10 +187,11 @@ class Searcher {
     };
 
     void setUpSearch();
-    // A move of a node that the main thread shares out, searched by a helper.
+    // A move of a node that the main thread shares out, searched by a helper; with spread, as
+    // kSpread (searchNode()).
     std::int32_t searchSharedMove(std::span<const std::int32_t> path, std::int32_t depth,
                                   std::int32_t entry, std::int32_t alpha, std::int32_t beta,
-                                  std::int32_t& settled);
+                                  bool spread, std::int32_t& settled);
 
     // What the steps of one searchNode() share: its position's facts, fixed while it runs.
     struct Node {
