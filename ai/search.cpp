@@ -272,10 +272,11 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     // window holds every value: then that move raises alpha and is the best move so far.
     FirstMoves firsts;
     const std::int32_t ply = position.historyCount();
-    const bool leadsRoot = kTable && node.base == 0 && depth >= 2 && node.count >= 2 &&
-                           wholeWindow(alpha, beta) && entryOf(firstLine_[0]) >= 0;
+    const std::int32_t lastBest = kTable && node.base == 0 ? entryOf(firstLine_[0]) : -1;
+    const bool leadsRoot =
+        lastBest >= 0 && depth >= 2 && node.count >= 2 && wholeWindow(alpha, beta);
     if (leadsRoot)
-        firsts.add(entryOf(firstLine_[0]));
+        firsts.add(lastBest);
     if (kTable && depth >= 2 && node.base != 0) {
         firsts.add(tableMoveEntry(storedMove, symmetry));
         if (position.openQuads() == 0)

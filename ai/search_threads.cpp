@@ -9,6 +9,10 @@ std::int32_t hardwareThreads() {
     return std::max(1, std::int32_t(std::thread::hardware_concurrency()));
 }
 
+SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
+    return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
+}
+
 Searcher::Searcher(const SearchSettings& settings)
     : ownTable_(
           std::make_unique<TranspositionTable>(settings.tableMebibytes, settings.tableBacking)),

@@ -59,6 +59,10 @@ struct SearchSettings {
 // The machine's hardware threads, at least 1.
 std::int32_t hardwareThreads();
 
+// The search of lattix and lattix-analyse: threads 0 stands for every hardware thread, and the
+// table is backed before the first search, so that none of its time limit goes on that.
+SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes);
+
 // The computer's engine: a fail-hard alpha-beta search in negamax form, played in place on
 // the game's board, deepened under a depth and a time limit.
 //
@@ -289,9 +293,10 @@ class Searcher {
     std::int32_t tableMoveEntry(std::uint16_t move, int symmetry) const;
     std::int32_t entryOf(std::int32_t line) const;
 
-    // A line that holds no move.
-    static constexpr std::array<std::int32_t, 2048> noLine() {
-        std::array<std::int32_t, 2048> line{};
+    // Moves ply by ply from the root, −1 where none is known.
+    using Line = std::array<std::int32_t, KillerMoves::kPlies>;
+    static constexpr Line noLine() {
+        Line line{};
         line.fill(-1);
         return line;
     }
@@ -318,7 +323,7 @@ class Searcher {
     // The line that the last iterations found best, ply by ply from the root, as far as it is
     // known (-1 ends it): the main thread searches it first, and the root of a search alone its
     // first move. Only an order: any line gives the same results.
-    std::array<std::int32_t, 2048> firstLine_ = noLine();
+    Line firstLine_ = noLine();
     KillerMoves killers_; // of this thread's search; an order only, like the line above
     // The positions that the threads searching one shared move are inside, for kSpread; null
     // without helpers.

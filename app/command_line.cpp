@@ -258,8 +258,7 @@ std::optional<int> answerWithoutWindow(const CommandLine& commandLine, std::ostr
 }
 
 SearchSettings searchSettings(const ProgramOptions& options) {
-    return {options.threads > 0 ? options.threads : hardwareThreads(), options.tableMebibytes,
-            Backing::AtOnce};
+    return programSearchSettings(options.threads, options.tableMebibytes);
 }
 
 } // namespace lattix

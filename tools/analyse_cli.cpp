@@ -317,8 +317,7 @@ Counts searchReference(const bench::Position& position) {
 } // namespace
 
 SearchSettings searchSettings(const Request& request) {
-    return {request.threads > 0 ? request.threads : hardwareThreads(), request.tableMebibytes,
-            Backing::AtOnce};
+    return programSearchSettings(request.threads, request.tableMebibytes);
 }
 
 void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out) {
