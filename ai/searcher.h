@@ -56,10 +56,10 @@ struct SearchSettings {
     Backing tableBacking = Backing::OnFirstTouch;
 };
 
-// The machine's hardware threads, at least 1.
+// The hardware threads that this thread may run on, at least 1.
 std::int32_t hardwareThreads();
 
-// The search of lattix and lattix-analyse: threads 0 stands for every hardware thread, and the
+// The search of lattix and lattix-analyse: threads 0 stands for hardwareThreads(), and the
 // table is backed before the first search, so that none of its time limit goes on that.
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes);
 

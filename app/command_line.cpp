@@ -145,7 +145,7 @@ OptionTable programOptionTable(ProgramOptions& options) {
                  return std::nullopt;
              }},
             numberOption("--threads", "N", options.threads, 1, 1024,
-                         "search with N threads (default: every hardware thread)"),
+                         "search with N threads (default: every hardware thread it may run on)"),
             numberOption("--table-mib", "M", options.tableMebibytes,
                          TranspositionTable::kMinMebibytes, TranspositionTable::kMaxMebibytes,
                          tableHelp),

@@ -23,7 +23,7 @@ struct ProgramOptions {
     bool version = false;
     std::string record;       // --record FILE: the game record to append to; empty for none
     std::string game;         // FILE: the game record to open; empty for none
-    std::int32_t threads = 0; // the search's threads; 0: every hardware thread
+    std::int32_t threads = 0; // the search's threads; 0: hardwareThreads()
     std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
 };
 

@@ -239,12 +239,13 @@ to move and runs one search of at most DEPTH iterations.
   --solve    the same at the depth of every line left: the exact result of the game
   --game F   the position of the game record F; the README describes the format
   --json     the same results as one JSON object a line
-  --threads N  search with N threads (default: every hardware thread); the others
-             search moves that the main thread shares out, and it takes their results
-             in the order of one thread, so the moves and values are those of one
-             thread; the leaves and nodes of the result line are the sums over all
-             threads (those of the iteration lines, the main thread's). --moves and --solve share
-             the moves out among the N threads: the same values whatever N is.
+  --threads N  search with N threads (default: every hardware thread it may run on);
+             the others search moves that the main thread shares out, and it takes
+             their results in the order of one thread, so the moves and values are
+             those of one thread; the leaves and nodes of the result line are the sums
+             over all threads (those of the iteration lines, the main thread's). --moves
+             and --solve share the moves out among the N threads: the same values
+             whatever N is.
   --table-mib M  the table's size in MiB, 1 to 65536 (default 256), rounded down to a
              power of two
   --help     this text

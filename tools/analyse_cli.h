@@ -27,7 +27,7 @@ struct Request {
     bool bench = false;       // search the benchmark positions instead
     bool reference = false;   // with bench: the unoptimised engine
     bool useTable = true;     // false: the search without its transposition table
-    std::int32_t threads = 0; // 0: every hardware thread
+    std::int32_t threads = 0; // 0: hardwareThreads()
     std::int32_t tableMebibytes = TranspositionTable::kDefaultMebibytes;
     bool everyMove = false; // --moves: the value of every move at the depth
     bool solve = false;     // --solve: every move's value at the depth of the whole game

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "ai/searcher.h"
+
+namespace lattix {
+namespace {
+
+// The processors this thread may run on, or −1 when the system does not say.
+std::int32_t allowedProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : -1;
+}
+
+// Under taskset, or in a container given a few of the machine's processors, the search takes
+// as many threads as it may run on, not one for every processor of the machine: the others
+// would only crowd the same processors.
+TEST(HardwareThreads, CountsTheProcessorsThatTheThreadMayRunOn) {
+    ASSERT_GT(allowedProcessors(), 0);
+    EXPECT_EQ(hardwareThreads(), allowedProcessors());
+
+    // On a thread of its own, which it narrows to one processor and then to two.
+    std::int32_t onOne = 0;
+    std::int32_t onTwo = 0;
+    std::int32_t allowedTwo = 0;
+    std::thread([&] {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        std::int32_t kept = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &narrowed);
+                if (++kept == 1) {
+                    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+                    onOne = hardwareThreads();
+                }
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+        onTwo = hardwareThreads();
+        allowedTwo = kept;
+    }).join();
+    EXPECT_EQ(onOne, 1);
+    EXPECT_EQ(onTwo, allowedTwo); // 2, or 1 on a machine of one processor
+    // hardwareThreads() counts the processors that the calling thread may run on.
+    EXPECT_EQ(hardwareThreads(), allowedProcessors());
+}
+
+TEST(HardwareThreads, AreTheProgramsDefaultNumberOfThreads) {
+    EXPECT_EQ(programSearchSettings(0, 16).threads, hardwareThreads());
+    EXPECT_EQ(programSearchSettings(3, 16).threads, 3);
+}
+
+} // namespace
+} // namespace lattix
