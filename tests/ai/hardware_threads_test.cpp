@@ -23,7 +23,8 @@ TEST(HardwareThreads, CountsTheProcessorsThatTheThreadMayRunOn) {
     ASSERT_GT(allowedProcessors(), 0);
     EXPECT_EQ(hardwareThreads(), allowedProcessors());
 
-    // On a thread of its own, which it narrows to one processor and then to two.
+    // On a thread of its own, which it narrows to the first processor it may run on, then to the
+    // first two.
     std::int32_t onOne = 0;
     std::int32_t onTwo = 0;
     std::int32_t allowedTwo = 0;
@@ -33,18 +34,15 @@ TEST(HardwareThreads, CountsTheProcessorsThatTheThreadMayRunOn) {
         ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
         cpu_set_t narrowed;
         CPU_ZERO(&narrowed);
-        std::int32_t kept = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &narrowed);
-                if (++kept == 1) {
-                    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
-                    onOne = hardwareThreads();
-                }
-            }
-        ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
-        onTwo = hardwareThreads();
-        allowedTwo = kept;
+        for (int cpu = 0; cpu < CPU_SETSIZE && allowedTwo < 2; ++cpu) {
+            if (!CPU_ISSET(cpu, &all))
+                continue;
+            CPU_SET(cpu, &narrowed);
+            ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+            (++allowedTwo == 1 ? onOne : onTwo) = hardwareThreads();
+        }
+        if (allowedTwo == 1)
+            onTwo = onOne; // a machine of one processor
     }).join();
     EXPECT_EQ(onOne, 1);
     EXPECT_EQ(onTwo, allowedTwo); // 2, or 1 on a machine of one processor
