@@ -29,8 +29,9 @@ bool worthLookingUp(std::int32_t depth, std::int32_t openQuads) {
 
 // A thread that searches a shared move beside others (kSpread) marks the positions it is inside
 // from this remaining depth up, and puts off a move into a position that another has marked.
-// Lower down the subtrees are too small to be worth the marking. The main thread's own search
-// marks nothing: its marks cost it more than they spread the others (measured).
+// Lower down the subtrees are too small to be worth the marking. The main thread marks only in
+// the moves that others search too: a move it joined, and the root's moves, which every thread
+// joins. In its other moves its marks cost it more than they spread the others (measured).
 constexpr std::int32_t kSpreadDepth = 4;
 
 // With helper threads, the main thread shares out the moves of the nodes on its first line
@@ -689,11 +690,11 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
                     {keys.data(), std::size_t(node.count)}, firstPlace, first, budget());
     std::int32_t place = 0;
     std::int32_t takenAlpha = 0;
-    bool joined = false;
-    while (!stopped() && sharing_->take(place, takenAlpha, joined)) {
+    bool spread = false;
+    while (!stopped() && sharing_->take(place, takenAlpha, spread)) {
         std::int32_t moveSettled = 1;
         const std::int32_t value =
-            joined ? tryLaterMove<true, true>(node, entries[place], takenAlpha, beta, moveSettled)
+            spread ? tryLaterMove<true, true>(node, entries[place], takenAlpha, beta, moveSettled)
                    : tryLaterMove<true, false>(node, entries[place], takenAlpha, beta, moveSettled);
         sharing_->give(place, takenAlpha, value, moveSettled);
     }

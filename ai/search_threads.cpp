@@ -164,13 +164,19 @@ std::int32_t SearchThreads::alphaFor(std::int32_t place) const {
     return alpha;
 }
 
-// A move to search: the first one not taken whose position no thread is searching now (a
-// move into the same position up to the board's symmetries waits for the table to answer
-// it), or else the one being searched by the fewest threads, the earliest among those. With
-// mutex_ held.
+// A move to search: at the root the one being searched, if there is one; else the first one
+// not taken whose position no thread is searching now (a move into the same position up to
+// the board's symmetries waits for the table to answer it), or else the one being searched by
+// the fewest threads, the earliest among those. With mutex_ held.
 bool SearchThreads::pick(std::int32_t& place) {
     if (shared_ == 0)
         return false;
+    if (atRoot())
+        for (std::int32_t k = 0; k < count_; ++k)
+            if (results_[k].workers > 0 && !results_[k].done) {
+                place = k;
+                return true;
+            }
     while (next_ < count_ && results_[std::size_t(next_)].taken)
         ++next_;
     for (std::int32_t k = next_; k < count_; ++k)
@@ -203,11 +209,11 @@ bool SearchThreads::searchedNow(std::uint64_t key) const {
     return false;
 }
 
-bool SearchThreads::take(std::int32_t& place, std::int32_t& alpha, bool& joined) {
+bool SearchThreads::take(std::int32_t& place, std::int32_t& alpha, bool& spread) {
     std::lock_guard lock(mutex_);
     if (!pick(place))
         return false;
-    joined = results_[place].workers > 0;
+    spread = results_[place].workers > 0 || atRoot();
     ++results_[place].workers;
     alpha = alphaFor(place);
     mainPlace_ = place;
@@ -278,8 +284,9 @@ void SearchThreads::run(Helper& helper) {
         // A helper marks the positions it is inside for the others to spread from. The only
         // other thread beside a single helper is the main thread, which reads the marks only
         // when it joins the helper's move: marking then costs the helper more than it spreads
-        // (measured), unless the helper joins a move itself.
-        const bool spread = helpers_.size() > 1 || results_[place].workers > 0;
+        // (measured), unless the helper joins a move itself or the move is the root's, which
+        // the main thread joins.
+        const bool spread = helpers_.size() > 1 || results_[place].workers > 0 || atRoot();
         ++results_[place].workers;
         ++busy_;
         searcher.budget().store(1);

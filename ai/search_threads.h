@@ -35,6 +35,12 @@ namespace lattix {
 // are stopped (the main thread's budget becomes Searcher::kAbandoned for that move only). All
 // of them store into the shared table what the search without it would return.
 //
+// At the root every thread joins the move being searched rather than take another. The
+// root's moves lead into subtrees that hold mostly the same positions: searched side by side,
+// each would miss what the other is about to store, while one after the other each finds
+// the table filled by the moves before it (measured: on the 5 × 5 opening to depth 11, two
+// threads search 15–20 % fewer nodes so).
+//
 // The threads are started once, with the searcher, and wait between thinks. A helper's
 // budget is its stop: set only under the mutex while a move is being searched, cleared by
 // the main thread when it is done or stopped, so no helper goes on once finish() has begun.
@@ -77,9 +83,10 @@ class SearchThreads {
                std::int32_t firstPlace, const SharedMove& first,
                std::atomic<std::int32_t>& mainBudget);
     // A move for the main thread: the next not yet taken, or else one that others search and
-    // none has given (joined); false once every move has its result. Its place among entries
-    // and its alpha.
-    bool take(std::int32_t& place, std::int32_t& alpha, bool& joined);
+    // none has given; false once every move has its result. Its place among entries, its
+    // alpha, and whether to search it marking the positions it is inside (spread): when
+    // others search it too, or at the root, where they will.
+    bool take(std::int32_t& place, std::int32_t& alpha, bool& spread);
     // The result of the move that the main thread took, unless another thread gave it first.
     // Puts back the main thread's budget if the move was abandoned.
     void give(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled);
@@ -106,6 +113,7 @@ class SearchThreads {
 
     void run(Helper& helper);
     bool pick(std::int32_t& place); // with mutex_ held
+    bool atRoot() const { return path_.empty(); }
     bool searchedNow(std::uint64_t key) const;
     std::int32_t alphaFor(std::int32_t place) const;
     void record(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled,
