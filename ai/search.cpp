@@ -429,9 +429,9 @@ inline std::int32_t Searcher::tryLaterMove(const Node& node, std::int32_t entry,
     return tryMove<kTable, kSpread>(node, entry, alpha, beta, settled);
 }
 
-// A root move before the best in order, searched only as far as it tells whether it is worse
-// than alpha (alpha − 1), as good (alpha), or better (its value), with the null window below
-// alpha first: most root moves are worse.
+// A move before one of value alpha in order (at the root, before the best), searched only as
+// far as it tells whether it is worse than alpha (alpha − 1), as good (alpha), or better (its
+// value), with the null window below alpha first: most root moves are worse.
 template <bool kTable, bool kSpread>
 std::int32_t Searcher::tieOrBetter(const Node& node, std::int32_t entry, std::int32_t alpha,
                                    std::int32_t beta, std::int32_t& settled) {
@@ -689,14 +689,13 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
     sharing_->share(*board, node.depth, beta, {entries, std::size_t(node.count)},
                     {keys.data(), std::size_t(node.count)}, firstPlace, first, budget());
     std::int32_t place = 0;
-    std::int32_t takenAlpha = 0;
+    SharedAlpha takenAlpha;
     bool spread = false;
     while (!stopped() && sharing_->take(place, takenAlpha, spread)) {
         std::int32_t moveSettled = 1;
         const std::int32_t value =
-            spread ? tryLaterMove<true, true>(node, entries[place], takenAlpha, beta, moveSettled)
-                   : tryLaterMove<true, false>(node, entries[place], takenAlpha, beta, moveSettled);
-        sharing_->give(place, takenAlpha, value, moveSettled);
+            searchGivenMove(node, entries[place], takenAlpha, beta, spread, moveSettled);
+        sharing_->give(place, takenAlpha.alpha, value, moveSettled);
     }
     std::int32_t alpha = first.alpha;
     if (!stopped() && sharing_->allGiven()) {
@@ -720,6 +719,19 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
     return alpha;
 }
 
+// A shared move, searched with the alpha given out for it. One whose alpha lies one below the
+// value of a move after it in order is most often just as good: as the root of the search alone
+// does with the moves before its best, two null windows tell worse, as good and better apart
+// before any search with the whole window. Either way a result above alpha is the move's value.
+std::int32_t Searcher::searchGivenMove(const Node& node, std::int32_t entry, SharedAlpha alpha,
+                                       std::int32_t beta, bool spread, std::int32_t& settled) {
+    if (alpha.belowLater)
+        return spread ? tieOrBetter<true, true>(node, entry, alpha.alpha + 1, beta, settled)
+                      : tieOrBetter<true, false>(node, entry, alpha.alpha + 1, beta, settled);
+    return spread ? tryLaterMove<true, true>(node, entry, alpha.alpha, beta, settled)
+                  : tryLaterMove<true, false>(node, entry, alpha.alpha, beta, settled);
+}
+
 template std::int32_t Searcher::searchNode<true>(std::int32_t, std::int32_t, std::int32_t);
 template std::int32_t Searcher::searchNode<false>(std::int32_t, std::int32_t, std::int32_t);
 template std::int32_t Searcher::searchNode<true, true>(std::int32_t, std::int32_t, std::int32_t);
@@ -728,7 +740,7 @@ template std::int32_t Searcher::searchNode<true, true>(std::int32_t, std::int32_
 // the node, which is then searched at depth as every other node is, from place 1 of the move
 // stack. What it stores holds for the main thread's search too.
 std::int32_t Searcher::searchSharedMove(std::span<const std::int32_t> path, std::int32_t depth,
-                                        std::int32_t entry, std::int32_t alpha, std::int32_t beta,
+                                        std::int32_t entry, SharedAlpha alpha, std::int32_t beta,
                                         bool spread, std::int32_t& settled) {
     setUpSearch();
     Board& position = *board;
@@ -755,8 +767,7 @@ std::int32_t Searcher::searchSharedMove(std::span<const std::int32_t> path, std:
     const Node node{depth, mover, sign, sign * aiLead(), position.freeCount(), moveTop};
     moveTop = node.base + node.count;
     settled = 1;
-    return spread ? tryLaterMove<true, true>(node, entry, alpha, beta, settled)
-                  : tryLaterMove<true, false>(node, entry, alpha, beta, settled);
+    return searchGivenMove(node, entry, alpha, beta, spread, settled);
 }
 
 } // namespace lattix

@@ -154,12 +154,15 @@ void SearchThreads::share(const Board& board, std::int32_t depth, std::int32_t b
 
 // The alpha for the move at place from the exact results so far: below every value known
 // after it and at most the best known before it (see Searcher::shareMoves()).
-std::int32_t SearchThreads::alphaFor(std::int32_t place) const {
-    std::int32_t alpha = alpha_;
+SharedAlpha SearchThreads::alphaFor(std::int32_t place) const {
+    SharedAlpha alpha{alpha_, false};
     for (std::int32_t k = 0; k < count_; ++k) {
         const MoveResult& result = results_[std::size_t(k)];
-        if (result.done && result.value > result.alpha)
-            alpha = std::max(alpha, k < place ? result.value : result.value - 1);
+        if (!result.done || result.value <= result.alpha)
+            continue;
+        const std::int32_t bound = k < place ? result.value : result.value - 1;
+        if (bound > alpha.alpha)
+            alpha = {bound, k > place};
     }
     return alpha;
 }
@@ -209,7 +212,7 @@ bool SearchThreads::searchedNow(std::uint64_t key) const {
     return false;
 }
 
-bool SearchThreads::take(std::int32_t& place, std::int32_t& alpha, bool& spread) {
+bool SearchThreads::take(std::int32_t& place, SharedAlpha& alpha, bool& spread) {
     std::lock_guard lock(mutex_);
     if (!pick(place))
         return false;
@@ -274,7 +277,7 @@ void SearchThreads::run(Helper& helper) {
         if (quit_)
             return;
         const std::uint64_t shared = shared_;
-        const std::int32_t alpha = alphaFor(place);
+        const SharedAlpha alpha = alphaFor(place);
         const std::int32_t entry = entries_[place];
         const std::int32_t depth = depth_;
         const std::int32_t beta = beta_;
@@ -305,7 +308,7 @@ void SearchThreads::run(Helper& helper) {
         if (shared_ == shared)
             --results_[place].workers;
         if (given)
-            record(place, alpha, value, settled, &helper);
+            record(place, alpha.alpha, value, settled, &helper);
         searcher.budget().store(0);
         helper.shared = 0;
         --busy_;

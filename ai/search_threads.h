@@ -86,7 +86,7 @@ class SearchThreads {
     // none has given; false once every move has its result. Its place among entries, its
     // alpha, and whether to search it marking the positions it is inside (spread): when
     // others search it too, or at the root, where they will.
-    bool take(std::int32_t& place, std::int32_t& alpha, bool& spread);
+    bool take(std::int32_t& place, SharedAlpha& alpha, bool& spread);
     // The result of the move that the main thread took, unless another thread gave it first.
     // Puts back the main thread's budget if the move was abandoned.
     void give(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled);
@@ -115,7 +115,7 @@ class SearchThreads {
     bool pick(std::int32_t& place); // with mutex_ held
     bool atRoot() const { return path_.empty(); }
     bool searchedNow(std::uint64_t key) const;
-    std::int32_t alphaFor(std::int32_t place) const;
+    SharedAlpha alphaFor(std::int32_t place) const;
     void record(std::int32_t place, std::int32_t alpha, std::int32_t value, std::int32_t settled,
                 Helper* self); // with mutex_ held
     void copyPosition(Helper& helper, const Board& board);

@@ -44,6 +44,13 @@ struct SharedMove {
     std::int32_t settled = 0;
 };
 
+// The alpha that a shared move is searched with, and whether it lies one below the value of a
+// move after it in order: then the move is most often just as good.
+struct SharedAlpha {
+    std::int32_t alpha = 0;
+    bool belowLater = false;
+};
+
 // How a searcher is built: fixed for its lifetime.
 struct SearchSettings {
     // The threads that search in think(), the calling thread included. The others search
@@ -194,7 +201,7 @@ class Searcher {
     // A move of a node that the main thread shares out, searched by a helper; with spread, as
     // kSpread (searchNode()).
     std::int32_t searchSharedMove(std::span<const std::int32_t> path, std::int32_t depth,
-                                  std::int32_t entry, std::int32_t alpha, std::int32_t beta,
+                                  std::int32_t entry, SharedAlpha alpha, std::int32_t beta,
                                   bool spread, std::int32_t& settled);
 
     // What the steps of one searchNode() share: its position's facts, fixed while it runs.
@@ -229,6 +236,8 @@ class Searcher {
                               std::int32_t ply);
     std::int32_t shareMoves(const Node& node, std::int32_t ply, std::int32_t firstPlace,
                             const SharedMove& first, std::int32_t beta, std::int32_t& settled);
+    std::int32_t searchGivenMove(const Node& node, std::int32_t entry, SharedAlpha alpha,
+                                 std::int32_t beta, bool spread, std::int32_t& settled);
     // kSpread: the search of a move that other threads search too, which puts off the moves
     // into positions they are in.
     template <bool kTable, bool kSpread = false>
