@@ -167,19 +167,15 @@ SharedAlpha SearchThreads::alphaFor(std::int32_t place) const {
     return alpha;
 }
 
-// A move to search: at the root the one being searched, if there is one; else the first one
-// not taken whose position no thread is searching now (a move into the same position up to
-// the board's symmetries waits for the table to answer it), or else the one being searched by
-// the fewest threads, the earliest among those. With mutex_ held.
+// A move to search: the first one not taken whose position no thread is searching now (a
+// move into the same position up to the board's symmetries waits for the table to answer
+// it), or else one being searched (pickJoined()). At the root, one being searched first.
+// With mutex_ held.
 bool SearchThreads::pick(std::int32_t& place) {
     if (shared_ == 0)
         return false;
-    if (atRoot())
-        for (std::int32_t k = 0; k < count_; ++k)
-            if (results_[k].workers > 0 && !results_[k].done) {
-                place = k;
-                return true;
-            }
+    if (atRoot() && pickJoined(place))
+        return true;
     while (next_ < count_ && results_[std::size_t(next_)].taken)
         ++next_;
     for (std::int32_t k = next_; k < count_; ++k)
@@ -188,6 +184,12 @@ bool SearchThreads::pick(std::int32_t& place) {
             results_[std::size_t(k)].taken = true;
             return true;
         }
+    return pickJoined(place);
+}
+
+// The move taken and still without a result that the fewest threads search, the earliest
+// among those. With mutex_ held.
+bool SearchThreads::pickJoined(std::int32_t& place) const {
     std::int32_t best = -1;
     for (std::int32_t k = 0; k < count_; ++k)
         if (results_[k].taken && !results_[k].done &&
@@ -197,6 +199,16 @@ bool SearchThreads::pick(std::int32_t& place) {
         return false;
     place = best;
     return true;
+}
+
+// Whether a thread that takes the move at place marks the positions it is inside, for the
+// others on the move to spread from: when others search it already, and at the root, where
+// they join it. A helper marks too whenever there are other helpers. The only other thread
+// beside a single helper is the main thread, which reads the marks only when it joins the
+// helper's move: marking then costs the helper more than it spreads (measured). With mutex_
+// held.
+bool SearchThreads::spreads(std::int32_t place, bool helper) const {
+    return results_[place].workers > 0 || atRoot() || (helper && helpers_.size() > 1);
 }
 
 // Whether a thread searches a move into the position of key now. With mutex_ held.
@@ -216,7 +228,7 @@ bool SearchThreads::take(std::int32_t& place, SharedAlpha& alpha, bool& spread) 
     std::lock_guard lock(mutex_);
     if (!pick(place))
         return false;
-    spread = results_[place].workers > 0 || atRoot();
+    spread = spreads(place, false);
     ++results_[place].workers;
     alpha = alphaFor(place);
     mainPlace_ = place;
@@ -284,12 +296,7 @@ void SearchThreads::run(Helper& helper) {
         helper.shared = shared;
         helper.place = place;
         helper.path.assign(path_.begin(), path_.end());
-        // A helper marks the positions it is inside for the others to spread from. The only
-        // other thread beside a single helper is the main thread, which reads the marks only
-        // when it joins the helper's move: marking then costs the helper more than it spreads
-        // (measured), unless the helper joins a move itself or the move is the root's, which
-        // the main thread joins.
-        const bool spread = helpers_.size() > 1 || results_[place].workers > 0 || atRoot();
+        const bool spread = spreads(place, true);
         ++results_[place].workers;
         ++busy_;
         searcher.budget().store(1);

@@ -113,6 +113,8 @@ class SearchThreads {
 
     void run(Helper& helper);
     bool pick(std::int32_t& place); // with mutex_ held
+    bool pickJoined(std::int32_t& place) const;
+    bool spreads(std::int32_t place, bool helper) const;
     bool atRoot() const { return path_.empty(); }
     bool searchedNow(std::uint64_t key) const;
     SharedAlpha alphaFor(std::int32_t place) const;
