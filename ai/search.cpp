@@ -107,9 +107,9 @@ std::int32_t Searcher::search(std::int32_t depth, std::int32_t alpha, std::int32
     if (!useTable)
         return searchNode<false>(depth, alpha, beta);
     const std::int32_t value =
-        sharing_ ? searchShared(depth, alpha, beta, 0) : searchNode<true>(depth, alpha, beta);
+        sharing_ ? searchShared(depth, alpha, beta) : searchNode<true>(depth, alpha, beta);
     if (!stopped())
-        firstLine_[0] = bestMove; // the next search's root tries it first
+        lastBest_ = bestMove; // the next search's root tries it first
     return value;
 }
 
@@ -229,6 +229,17 @@ std::int32_t Searcher::entryOf(std::int32_t line) const {
     return MoveOrder::pack(MoveOrder::categoryOf(position, line), line);
 }
 
+// The move that the table kept as best in the position, then, with no quad to capture (captures
+// come first in the order), the killer moves of its ply.
+FirstMoves Searcher::firstMoves(std::uint16_t storedMove, int symmetry) const {
+    FirstMoves firsts;
+    firsts.add(tableMoveEntry(storedMove, symmetry));
+    if (board->openQuads() == 0)
+        for (const std::int32_t line : killers_.at(board->historyCount()))
+            firsts.add(entryOf(line));
+    return firsts;
+}
+
 // The fail-hard search with the extra move after a capture. With kTable it consults and fills
 // the table; without, it makes exactly the moves, leaves and counts of the plain rules.
 template <bool kTable, bool kSpread>
@@ -273,17 +284,13 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     // window holds every value: then that move raises alpha and is the best move so far.
     FirstMoves firsts;
     const std::int32_t ply = position.historyCount();
-    const std::int32_t lastBest = kTable && node.base == 0 ? entryOf(firstLine_[0]) : -1;
+    const std::int32_t lastBest = kTable && node.base == 0 ? entryOf(lastBest_) : -1;
     const bool leadsRoot =
         lastBest >= 0 && depth >= 2 && node.count >= 2 && wholeWindow(alpha, beta);
     if (leadsRoot)
         firsts.add(lastBest);
-    if (kTable && depth >= 2 && node.base != 0) {
-        firsts.add(tableMoveEntry(storedMove, symmetry));
-        if (position.openQuads() == 0)
-            for (const std::int32_t line : killers_.at(ply))
-                firsts.add(entryOf(line));
-    }
+    if (kTable && depth >= 2 && node.base != 0)
+        firsts = firstMoves(storedMove, symmetry);
     std::int32_t best = -1; // the move that raised alpha last or cut off, for the table
 
     // Step 4. The moves in order, until one reaches beta: fail-hard, a cut-off returns beta
@@ -592,14 +599,14 @@ inline bool Searcher::quietTail(const Node& node, std::int32_t left, std::int32_
     return true;
 }
 
-// A node on the main thread's first line, searched with the helpers at ply plies below the
-// root. Its first move, searched as the first line goes on, is the one that the last
-// iteration found best here, if the line so far is the one the last iteration found best
-// (firstLine_), or else the first in order; then the others are shared out
-// (shareMoves()). Below kShareDepth, or once the window is no longer whole, it is searched as
-// every other node.
-std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta,
-                                    std::int32_t ply) {
+// A node on the main thread's first line, searched with the helpers. Its moves are those of
+// the search alone, in its order: at the root the move that the last iteration found best is
+// searched first, below it the moves that searchNode() tries ahead of its order come first.
+// The first move, searched as the first line goes on, and then the others are shared out
+// (shareMoves()). So with the helpers kept out, the main thread would search every node as
+// the search alone does. Below kShareDepth, or once the window is no longer whole, it is
+// searched as every other node.
+std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     Board& position = *board;
     if (depth < kShareDepth || position.freeCount() < kShareLines || !wholeWindow(alpha, beta) ||
         stopped())
@@ -611,31 +618,21 @@ std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std:
     // A bound from the table that narrows the window ends the first line here: the node is
     // searched as every other one, which looks it up again.
     const bool tabled = node.base != 0;
-    const std::uint64_t key = tabled ? tableKey(position.linesKey(), position.size(), mover) : 0;
+    const int symmetry = tabled ? position.keySymmetry() : 0; // also the stored move's
+    const std::uint64_t key =
+        tabled ? tableKey(position.imageKey(symmetry), position.size(), mover) : 0;
     std::int32_t answered = 0;
     std::int32_t narrowedAlpha = alpha;
     std::int32_t narrowedBeta = beta;
-    if (tabled && answer(key, depth, node.lead, narrowedAlpha, narrowedBeta, answered))
+    std::uint16_t storedMove = 0;
+    if (tabled && answer(key, depth, node.lead, narrowedAlpha, narrowedBeta, answered, &storedMove))
         return answered;
     if (narrowedAlpha != alpha || narrowedBeta != beta)
         return searchNode<true>(depth, alpha, beta);
 
-    // The node's moves in order, kept in its slice of the move stack for the sharing. The
-    // first goes to its place last: the order reads that place until the second is out.
     std::int32_t* const entries = moveStack.data() + node.base;
-    MoveOrder order(position, entries);
-    const std::int32_t firstEntry = order.next();
-    std::int32_t first = 0;
-    for (std::int32_t k = 1; k < node.count; ++k) {
-        entries[k] = order.next();
-        if (MoveOrder::index(entries[k]) == firstLine_[std::size_t(ply)])
-            first = k;
-    }
-    entries[0] = firstEntry;
+    const std::int32_t first = orderSharedMoves(node, storedMove, symmetry);
     moveTop = node.base + node.count;
-    // Off the last iteration's line, what is known below belongs to another line.
-    if (MoveOrder::index(entries[first]) != firstLine_[std::size_t(ply)])
-        firstLine_[std::size_t(ply) + 1] = -1;
 
     const std::int32_t alphaIn = alpha;
     const std::int64_t nodesBefore = nodeCount;
@@ -646,8 +643,8 @@ std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std:
     {
         const PlayedMove<true> played(position, MoveOrder::index(entries[first]));
         try {
-            value = capture ? searchShared(depth, alpha, beta, ply + 1)
-                            : -searchShared(depth - 1, -beta, -alpha, ply + 1);
+            value = capture ? searchShared(depth, alpha, beta)
+                            : -searchShared(depth - 1, -beta, -alpha);
         } catch (...) {
             moveTop = node.base;
             throw;
@@ -656,31 +653,65 @@ std::int32_t Searcher::searchShared(std::int32_t depth, std::int32_t alpha, std:
     settled = std::max(settled, rules::settledAbove(settledDepth_, capture));
     assert(value < beta || stopped()); // a stopped search returns no value
     std::int32_t result = std::max(alpha, value);
+    std::int32_t best = MoveOrder::index(entries[first]);
     if (node.count > 1 && !stopped())
-        result = shareMoves(node, ply, first, {alphaIn, value, settled}, beta, settled);
-    else if (node.base == 0)
-        bestMove = MoveOrder::index(entries[first]);
+        result = shareMoves(node, first, {alphaIn, value, settled}, beta, settled, best);
+    if (node.base == 0)
+        bestMove = best;
     lastValue = result;
     moveTop = node.base;
 
     settledDepth_ = settled;
     if (tabled && !stopped())
-        store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore);
+        store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore,
+              tableMove(best, symmetry));
     return result;
 }
 
+// The moves of a node on the first line, in the order of the search alone, kept in its slice of
+// the move stack for the sharing: the place of the move to search first. The root keeps its
+// order, in which the first of equal moves is the best move, and begins with the last
+// iteration's best wherever that stands. Below it the moves that searchNode() tries ahead of
+// its order come first, the others keeping their order.
+std::int32_t Searcher::orderSharedMoves(const Node& node, std::uint16_t storedMove, int symmetry) {
+    std::int32_t* const entries = moveStack.data() + node.base;
+    // The order reads the first's place until the second is out: it goes there last.
+    MoveOrder order(*board, entries);
+    const std::int32_t firstEntry = order.next();
+    for (std::int32_t k = 1; k < node.count; ++k)
+        entries[k] = order.next();
+    entries[0] = firstEntry;
+    const auto placeOf = [&](std::int32_t line) {
+        return std::find_if(entries, entries + node.count,
+                            [&](std::int32_t entry) { return MoveOrder::index(entry) == line; });
+    };
+    if (node.base == 0) {
+        const std::int32_t* const last = placeOf(lastBest_);
+        return last == entries + node.count ? 0 : std::int32_t(last - entries);
+    }
+    const FirstMoves firsts = firstMoves(storedMove, symmetry);
+    for (std::int32_t j = firsts.count() - 1; j >= 0; --j) {
+        std::int32_t* const at = placeOf(MoveOrder::index(firsts[j]));
+        assert(at != entries + node.count); // each is a free line
+        std::rotate(entries, at, at + 1);
+    }
+    return 0;
+}
+
 // The moves of a node, shared out with the helpers once the main thread has searched the
-// first: the main thread takes them too, and then puts their results together.
+// first: the main thread takes them too, and then puts their results together; best becomes
+// the first move in order with the best value.
 //
 // Why that gives the result of the search alone: a move searched with alpha a returns its
-// value v clamped into a..beta, so a result above a is v itself. Every alpha given out is
+// value v clamped into a..beta, so a result above a is v itself. Below the root every alpha
+// given out is at most the best value, so the best value is among the exact results. At the
+// root the best move counts too, the first in order with that value: there every alpha is
 // below the best value of the moves before it in order, and below the value of every move
-// after it, so the first move in order with the best value always returns it exactly, and no
-// result above its alpha exceeds the best. The node's value, the best, and at the root the
-// first move with it, which the search alone chooses, are found among the exact results.
-std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32_t firstPlace,
-                                  const SharedMove& first, std::int32_t beta,
-                                  std::int32_t& settled) {
+// after it, so that move always returns its value exactly, and no result above its alpha
+// exceeds the best.
+std::int32_t Searcher::shareMoves(const Node& node, std::int32_t firstPlace,
+                                  const SharedMove& first, std::int32_t beta, std::int32_t& settled,
+                                  std::int32_t& best) {
     const std::int32_t* const entries = moveStack.data() + node.base;
     ++sharedNodeCount;
     std::array<std::uint64_t, SearchThreads::kMaxMoves> keys; // set as far as used
@@ -700,7 +731,6 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
     std::int32_t alpha = first.alpha;
     if (!stopped() && sharing_->allGiven()) {
         const auto results = sharing_->results();
-        std::int32_t best = 0;
         for (std::size_t k = 0; k < results.size(); ++k) {
             settled = std::max(settled, results[k].settled);
             if (results[k].value > results[k].alpha && results[k].value > alpha) {
@@ -708,12 +738,6 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t ply, std::int32
                 best = MoveOrder::index(entries[k]);
             }
         }
-        // The line below was the first move's: it goes on only from that move.
-        if (best != MoveOrder::index(entries[firstPlace]))
-            firstLine_[std::size_t(ply) + 1] = -1;
-        firstLine_[std::size_t(ply)] = best;
-        if (node.base == 0)
-            bestMove = best;
     }
     sharing_->close();
     return alpha;

@@ -152,17 +152,20 @@ void SearchThreads::share(const Board& board, std::int32_t depth, std::int32_t b
     wake_.notify_all();
 }
 
-// The alpha for the move at place from the exact results so far: below every value known
-// after it and at most the best known before it (see Searcher::shareMoves()).
+// The alpha for the move at place from the exact results so far (see Searcher::shareMoves()).
+// Below the root the best value known: only the node's value counts there. At the root, whose
+// best move is the first in order with the best value, below every value known after it and at
+// most the best known before it.
 SharedAlpha SearchThreads::alphaFor(std::int32_t place) const {
     SharedAlpha alpha{alpha_, false};
     for (std::int32_t k = 0; k < count_; ++k) {
         const MoveResult& result = results_[std::size_t(k)];
         if (!result.done || result.value <= result.alpha)
             continue;
-        const std::int32_t bound = k < place ? result.value : result.value - 1;
+        const bool later = k > place && atRoot();
+        const std::int32_t bound = later ? result.value - 1 : result.value;
         if (bound > alpha.alpha)
-            alpha = {bound, k > place};
+            alpha = {bound, later};
     }
     return alpha;
 }

@@ -16,17 +16,17 @@
 namespace lattix {
 
 // The helper threads of a searcher's think(). The main thread searches one move of every
-// node on its first line (the root, that move's node, and so on down: the line the last
-// iteration found best, as far as it goes, else the first move in order) and then shares out
-// the node's other moves: the helpers and the main thread take them one at a time, each
-// searching its move on a board of its own with an alpha from the results in so far, and the
-// main thread puts the results together in the node's order. A node's window on the first
-// line is the whole range of values, so no move there is cut off and every shared move is one
-// that the search alone searches too.
+// node on its first line (the root, that move's node, and so on down: at each the move that
+// the search alone tries first) and then shares out the node's other moves: the helpers and
+// the main thread take them one at a time, each searching its move on a board of its own with
+// an alpha from the results in so far, and the main thread puts the results together in the
+// node's order. A node's window on the first line is the whole range of values, so no move
+// there is cut off and every shared move is one that the search alone searches too.
 //
 // Why the results are those of the search alone: the fail-hard search returns a subtree's
-// exact value clamped into its window, and every alpha given out is low enough for the first
-// move with the node's best value to return that value exactly (Searcher::shareMoves()).
+// exact value clamped into its window, and every alpha given out is low enough for the node's
+// best value to come out exactly, at the root from its first move with that value, the best
+// move (Searcher::shareMoves()).
 //
 // A move into the same position as a move being searched, up to the board's symmetries, is
 // left until the table answers it. A thread with no move left to take joins a move that

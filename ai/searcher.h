@@ -232,10 +232,10 @@ class Searcher {
 
     // The main thread's search of a node on its first line, with helpers: its first move
     // searched so, its other moves shared out.
-    std::int32_t searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta,
-                              std::int32_t ply);
-    std::int32_t shareMoves(const Node& node, std::int32_t ply, std::int32_t firstPlace,
-                            const SharedMove& first, std::int32_t beta, std::int32_t& settled);
+    std::int32_t searchShared(std::int32_t depth, std::int32_t alpha, std::int32_t beta);
+    std::int32_t orderSharedMoves(const Node& node, std::uint16_t storedMove, int symmetry);
+    std::int32_t shareMoves(const Node& node, std::int32_t firstPlace, const SharedMove& first,
+                            std::int32_t beta, std::int32_t& settled, std::int32_t& best);
     std::int32_t searchGivenMove(const Node& node, std::int32_t entry, SharedAlpha alpha,
                                  std::int32_t beta, bool spread, std::int32_t& settled);
     // kSpread: the search of a move that other threads search too, which puts off the moves
@@ -302,13 +302,9 @@ class Searcher {
     std::int32_t tableMoveEntry(std::uint16_t move, int symmetry) const;
     std::int32_t entryOf(std::int32_t line) const;
 
-    // Moves ply by ply from the root, −1 where none is known.
-    using Line = std::array<std::int32_t, KillerMoves::kPlies>;
-    static constexpr Line noLine() {
-        Line line{};
-        line.fill(-1);
-        return line;
-    }
+    // The moves that a node below the root tries ahead of its order, from what the table kept
+    // for it (storedMove, symmetry: as answer() and keySymmetry() give them).
+    FirstMoves firstMoves(std::uint16_t storedMove, int symmetry) const;
 
     // The computer's quad lead in hundredths.
     std::int32_t aiLead() const;
@@ -329,11 +325,10 @@ class Searcher {
     std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
     // The helpers that think() has started, which the search shares its moves with.
     SearchThreads* sharing_ = nullptr;
-    // The line that the last iterations found best, ply by ply from the root, as far as it is
-    // known (-1 ends it): the main thread searches it first, and the root of a search alone its
-    // first move. Only an order: any line gives the same results.
-    Line firstLine_ = noLine();
-    KillerMoves killers_; // of this thread's search; an order only, like the line above
+    // The root move that the last search of this think() found best, −1 for none: the next
+    // root tries it first. Only an order: any move first gives the same results.
+    std::int32_t lastBest_ = -1;
+    KillerMoves killers_; // of this thread's search; an order only, like the move above
     // The positions that the threads searching one shared move are inside, for kSpread; null
     // without helpers.
     BusyPositions* busy_ = nullptr;

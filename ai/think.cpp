@@ -30,7 +30,7 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
     if (helpers)
         helpers->start(*board, aiPlayer);
     sharing_ = helpers;
-    firstLine_ = noLine();
+    lastBest_ = -1;
     // However think() ends, no helper searches on after it.
     struct Finish {
         SearchThreads* helpers;
