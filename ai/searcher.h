@@ -45,7 +45,7 @@ struct SharedMove {
 };
 
 // The alpha that a shared move is searched with, and whether it lies one below the value of a
-// move after it in order: then the move is most often just as good.
+// move after it in order, as it may at the root: then the move is most often just as good.
 struct SharedAlpha {
     std::int32_t alpha = 0;
     bool belowLater = false;
