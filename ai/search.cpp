@@ -271,6 +271,11 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
     if (tabled && answer(key, depth, node.lead, alpha, beta, answered, &storedMove))
         return answered;
 
+    // At depth 1 below the root, quads open for capture are all taken (takeEverything()).
+    if (kTable && depth == 1 && node.base != 0 && position.openQuads() > 0 &&
+        position.playerCount() == 2)
+        return takeEverything(node, key, alpha, beta);
+
     // Step 3. This node's moves, in search order, in its own slice of the move stack, which
     // setUpSearch() has sized for the longest path.
     assert(std::size_t(node.base) + std::size_t(node.count) <= moveStack.size());
@@ -405,6 +410,72 @@ std::int32_t Searcher::searchNode(std::int32_t depth, std::int32_t alpha, std::i
             store(key, depth, node.lead, alphaIn, beta, result, settled, nodeCount - nodesBefore,
                   tableMove(best, symmetry));
     }
+    return result;
+}
+
+// A node at depth 1 with quads open for capture, on a board of two players: its result is that
+// of taking every quad there is to take, in any order, and then the best quiet move (or, once
+// the board is full, the board itself). A capture keeps the move at the same depth, so the
+// search would try every order of the captures, 2^k positions and more for k quads open, and
+// every line of play that leaves a quad untaken is worth less: each quad taken brings the
+// mover 100 (a third player's would not move the lead), each capture moves the chains counter
+// by one at most and the last quiet move by two at most, so leaving q quads untaken loses at
+// least 100 q − q − 4. The result, the value clamped into the window, is what the search
+// returns, and it is stored as every node's result is.
+std::int32_t Searcher::takeEverything(const Node& node, std::uint64_t key, std::int32_t alpha,
+                                      std::int32_t beta) {
+    Board& position = *board;
+    const std::int64_t nodesBefore = nodeCount;
+    bool onlyCaptures = true; // then every line of play ends the game, whatever the depth
+    for (const std::int32_t line : position.freeIndices()) {
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        position.neighbourSides(line, a, b);
+        onlyCaptures = onlyCaptures && rules::isCapture(a, b);
+    }
+    std::int32_t value = 0;
+    bool full = false;
+    {
+        std::int32_t taken = 0;
+        struct TakeBack {
+            Board& position;
+            std::int32_t& taken;
+            ~TakeBack() {
+                for (; taken > 0; --taken)
+                    position.undoLast<true>();
+            }
+        } takeBack{position, taken};
+        // Each open quad's last side is free, so every pass takes one.
+        for (bool took = true; took && position.openQuads() > 0;) {
+            took = false;
+            for (const std::int32_t line : position.freeIndices()) {
+                std::int32_t a = 0;
+                std::int32_t b = 0;
+                position.neighbourSides(line, a, b);
+                if (rules::isCapture(a, b)) {
+                    ++nodeCount;
+                    position.playFree<true>(line);
+                    ++taken;
+                    took = true;
+                    break;
+                }
+            }
+        }
+        full = position.freeCount() == 0;
+        if (full) {
+            ++leafCount;
+            value = evaluate();
+        } else {
+            value = bestQuietLeaf(position, node.sign * aiLead(), node.sign, beta);
+        }
+    }
+    const std::int32_t result = std::clamp(value, alpha, beta);
+    // The line that takes everything is there at every depth: where it ends the game, beta
+    // reached so holds at every depth too.
+    const std::int32_t settled = full && (onlyCaptures || result >= beta) ? 1 : rules::kUnsettled;
+    if (!stopped())
+        store(key, 1, node.lead, alpha, beta, result, settled, nodeCount - nodesBefore);
+    settledDepth_ = settled;
     return result;
 }
 

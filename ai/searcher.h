@@ -272,6 +272,8 @@ class Searcher {
     template <bool kSpans>
     std::int32_t searchTwoLines(const PackedPosition& position, std::int32_t depth,
                                 std::int32_t alpha, std::int32_t beta);
+    std::int32_t takeEverything(const Node& node, std::uint64_t key, std::int32_t alpha,
+                                std::int32_t beta);
     std::int32_t bestQuietLeaf(const Board& position, std::int32_t lead, std::int32_t sign,
                                std::int32_t beta);
     bool replyLookedUp(const Node& node, std::int32_t a, std::int32_t b) const;

@@ -314,6 +314,55 @@ TEST_F(SearchTest, LongestCaptureRunFitsTheMoveStack) {
     EXPECT_GE(expected.value, 7500); // all 75 quads
 }
 
+// Nine quads open at once on 5 x 5 dots, more as they are taken: at depth 1 the value and move of
+// the rules, which try every order of the captures, and at depth 1 and 2 those of the search
+// without the table.
+TEST_F(SearchTest, OpenQuadsAtDepthOneHaveTheValueOfEveryOrderOfTheirCaptures) {
+    Board board(5);
+    playTexts(board, {"A4-A5", "B1-B2", "A2-B2", "D5-E5", "E3-E4", "A1-A2", "D3-D4",
+                      "C4-C5", "A2-A3", "B3-C3", "C4-D4", "D4-D5", "E2-E3", "C1-C2",
+                      "C1-D1", "B2-B3", "B2-C2", "B4-C4", "C2-D2", "B3-B4"});
+    ASSERT_GE(board.openQuads(), 7);
+    const std::int32_t aiPlayer = board.current();
+    use(board, aiPlayer);
+    const RootResult expected = bruteForceRoot(board, 1, aiPlayer);
+    EXPECT_EQ(searchRoot(1), expected.value);
+    EXPECT_EQ(searcher.bestMove, expected.bestMove);
+
+    Searcher plain;
+    plain.board = &board;
+    plain.aiPlayer = aiPlayer;
+    plain.useTable = false;
+    for (const std::int32_t depth : {1, 2}) {
+        const std::int32_t value = plain.search(depth, Searcher::kRootAlpha, Searcher::kRootBeta);
+        EXPECT_EQ(searchRoot(depth), value);
+        EXPECT_EQ(searcher.bestMove, plain.bestMove);
+    }
+}
+
+// 28 quads open at once, each with its own last side: every order of their captures is 2^28
+// positions and more, but depth 1 takes them all at once. The time limit only keeps a search
+// that tries the orders from running for hours.
+TEST_F(SearchTest, ManyOpenQuadsAtDepthOneAreTakenAtOnce) {
+    Board board(8);
+    const auto draw = [&](const std::string& text) { board.play(board.lineFromText(text)); };
+    // The top, left and right sides of every quad in the rows of quads 1, 3, 5 and 7.
+    for (const char row : {'1', '3', '5', '7'}) {
+        for (char column = 'A'; column <= 'H'; ++column) {
+            if (column < 'H')
+                draw({column, row, '-', char(column + 1), row});
+            draw({column, row, '-', column, char(row + 1)});
+        }
+    }
+    ASSERT_EQ(board.openQuads(), 28);
+    use(board, board.current());
+    std::vector<Iteration> iterations;
+    searcher.think(1, 60'000, [&](const Iteration& it) { iterations.push_back(it); });
+    ASSERT_EQ(iterations.size(), 1u);
+    EXPECT_GE(iterations[0].value, 2800); // all 28 taken
+    EXPECT_LT(iterations[0].nodeCount, 100'000);
+}
+
 // The stack is taken once for the largest board searched and kept, never during a search.
 TEST_F(SearchTest, MoveStackIsSizedForTheLargestBoardOnce) {
     Board small(3);
