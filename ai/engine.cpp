@@ -7,11 +7,8 @@
 
 namespace lattix {
 
-Engine::Engine(const SearchSettings& settings)
-    : searcher_(std::make_unique<Searcher>(
-          settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings)) {
-    if (settings.exactEndgame)
-        exact_ = std::make_unique<ExactEndgame>(settings);
+Engine::Engine(const SearchSettings& settings) {
+    build(settings);
 }
 
 Engine::~Engine() = default;
@@ -69,8 +66,29 @@ void Engine::clearTable() {
     searcher_->clearTable();
 }
 
+void Engine::useExactEndgame(bool use) {
+    if (use == exactEndgame())
+        return;
+    SearchSettings settings = settings_;
+    settings.exactEndgame = use;
+    build(settings);
+}
+
+// Both are built before either is replaced, so that an engine that runs out of memory stays as
+// it was. A table backed before each search is only reserved here.
+void Engine::build(const SearchSettings& settings) {
+    auto searcher = std::make_unique<Searcher>(
+        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings);
+    auto exact = settings.exactEndgame ? std::make_unique<ExactEndgame>(settings) : nullptr;
+    if (searcher_)
+        searcher->useTable = searcher->useTable && searcher_->useTable;
+    searcher_ = std::move(searcher);
+    exact_ = std::move(exact);
+    settings_ = settings;
+}
+
 std::int32_t Engine::threadCount() const {
-    return searcher_->threadCount();
+    return searcher_->threadCount() + (exact_ ? exact_->threadCount() : 0);
 }
 
 bool Engine::timing() const {

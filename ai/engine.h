@@ -142,7 +142,14 @@ class Engine {
     void useTable(bool use);
     // Forgets every stored result. Only while nothing searches.
     void clearTable();
+    // Switches SearchSettings::exactEndgame. The search is built anew for its share of the
+    // threads and the table, its stored results gone; whether it searches with its table
+    // stays. Only while nothing searches, and not after halt().
+    void useExactEndgame(bool use);
+    bool exactEndgame() const { return exact_ != nullptr; }
 
+    // The threads that think() runs on: the search's, and with the exact endgame the solver's
+    // beside them.
     std::int32_t threadCount() const;
     // Whether a think() with a time limit runs now, its timer armed.
     bool timing() const;
@@ -150,6 +157,9 @@ class Engine {
     const Searcher& searcher() const { return *searcher_; }
 
   private:
+    void build(const SearchSettings& settings);
+
+    SearchSettings settings_; // as built, exactEndgame as switched last
     std::unique_ptr<Searcher> searcher_;
     std::unique_ptr<ExactEndgame> exact_; // null unless SearchSettings::exactEndgame
 };

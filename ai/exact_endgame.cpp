@@ -41,6 +41,10 @@ ExactEndgame::ExactEndgame(const SearchSettings& settings) {
 
 ExactEndgame::~ExactEndgame() = default;
 
+std::int32_t ExactEndgame::threadCount() const {
+    return solving_->threadCount();
+}
+
 // Step 1 copies the position; step 2 runs the solver on a thread of its own (with its helpers)
 // and the search on this one. Whichever ends first ends the other: the proof stops the search,
 // the search's end the solver, unless the search went as deep as the lines left. A stop that

@@ -41,6 +41,7 @@ class ExactEndgame {
     void stop();
     void clearStop();
     void halt();
+    std::int32_t threadCount() const;
 
   private:
     std::unique_ptr<Searcher> solving_; // its threads and its solver

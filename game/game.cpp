@@ -199,6 +199,14 @@ bool Game::startHint(std::int32_t maxDepth, std::int32_t timeMs, std::function<v
     return true;
 }
 
+bool Game::useExactEndgame(bool use) {
+    if (thinking_)
+        return false;
+    endHint(); // the engine is built anew: nothing may search with it meanwhile
+    engine_.useExactEndgame(use);
+    return true;
+}
+
 void Game::readDisplay(const std::function<void(const Display&)>& paint) const {
     std::lock_guard lock(displayMutex_);
     paint(Display{*view_, status_, shownLastMove_});

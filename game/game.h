@@ -65,6 +65,11 @@ class Game {
     // Every new game, move and undo from now on is appended to record (null: none is). With
     // writeCurrent the game as it stands is written first. Not while the computer thinks.
     void recordTo(RecordWriter* record, bool writeCurrent);
+    // Whether the computer plays with the exact solver beside its search, and plays its move
+    // once it proves one (Engine::useExactEndgame()). A hint is ended first. Not while the
+    // computer thinks: false then, and nothing changes.
+    bool useExactEndgame(bool use);
+    bool exactEndgame() const { return engine_.exactEndgame(); }
     // Shows text in the status line, as a message to the user.
     void showStatus(std::string text) { setStatus(std::move(text)); }
 

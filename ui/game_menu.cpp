@@ -25,12 +25,12 @@ GameMenu::GameMenu(MainWindow& window, Game& game)
     openAction = command("Open record…", QKeySequence(Qt::CTRL | Qt::Key_O), &GameMenu::openRecord);
     saveAction =
         command("Save record as…", QKeySequence(Qt::CTRL | Qt::Key_S), &GameMenu::saveRecord);
-    perfectEndgameAction = command("Perfect endgame", {}, nullptr);
+    perfectEndgameAction = command("Perfect endgame", {}, &GameMenu::switchPerfectEndgame);
     perfectEndgameAction->setCheckable(true);
-    perfectEndgameAction->setEnabled(false);
+    perfectEndgameAction->setChecked(game_.exactEndgame());
     perfectEndgameAction->setToolTip(
-        QStringLiteral("Plays and judges the endgame exactly. It comes with the exact endgame "
-                       "solver, which this version does not have yet."));
+        QStringLiteral("The computer runs an exact solver beside its search, on half its "
+                       "threads, and plays the best move as soon as the solver proves it."));
     helpAction = command("Help", QKeySequence(Qt::Key_F1), &GameMenu::help);
     aboutAction = command("About", {}, &GameMenu::about);
     quitAction = command("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &GameMenu::quit);
@@ -137,13 +137,15 @@ void GameMenu::refresh() {
 
 // The commands that the game does not take now, shown disabled: the hint while the computer
 // thinks (the engine runs one search at a time) or when no line is left; the review, Open and
-// Save while the computer changes the board, the review also before the first move.
+// Save while the computer changes the board, the review also before the first move; Perfect
+// endgame while the computer thinks, as its engine is built anew.
 void GameMenu::enableForState() {
     const bool idle = !game_.thinking();
     hintAction->setEnabled(idle && game_.board().freeCount() > 0);
     reviewAction->setEnabled(idle && game_.board().historyCount() > 0);
     openAction->setEnabled(idle);
     saveAction->setEnabled(idle);
+    perfectEndgameAction->setEnabled(idle);
 }
 
 bool GameMenu::eventFilter(QObject* watched, QEvent* event) {

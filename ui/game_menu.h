@@ -59,7 +59,7 @@ class GameMenu : public QObject {
     QAction* undoAction = nullptr;
     QAction* openAction = nullptr;
     QAction* saveAction = nullptr;
-    QAction* perfectEndgameAction = nullptr; // not yet: it comes with the exact endgame solver
+    QAction* perfectEndgameAction = nullptr; // checked while the exact endgame is on
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* quitAction = nullptr;
@@ -81,6 +81,7 @@ class GameMenu : public QObject {
     void undo();
     void openRecord(); // in menu_records.cpp
     void saveRecord();
+    void switchPerfectEndgame();
     void help();
     void about();
     void quit();

@@ -58,6 +58,14 @@ void GameMenu::undo() {
     window_.onCommand(window_.undoButton);
 }
 
+// Between the computer's turns only: the engine is built anew, a hint that runs ends. While the
+// computer thinks the item keeps its state.
+void GameMenu::switchPerfectEndgame() {
+    if (!game_.useExactEndgame(perfectEndgameAction->isChecked()))
+        perfectEndgameAction->setChecked(game_.exactEndgame());
+    refresh();
+}
+
 void GameMenu::help() {
     if (helpDialog_ == nullptr)
         helpDialog_ = openHelpDialog(&window_);

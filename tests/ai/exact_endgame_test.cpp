@@ -90,6 +90,55 @@ TEST(ExactEndgame, OffByDefault) {
     EXPECT_EQ(result.depth, 3);
 }
 
+// Switched between searches, the engine searches as one built so: on, it proves the result
+// as the exact engine does; off again, it searches the plain engine's tree, node for node,
+// with or without its table as it was told before.
+TEST(ExactEndgame, SwitchedBetweenSearchesTheEngineSearchesAsOneBuiltSo) {
+    std::mt19937 rng(2027);
+    Board board(4);
+    for (const std::int32_t line : trial::randomMoves(4, 12, rng))
+        board.play(line);
+    const std::int32_t side = board.current();
+    Engine builtExact(exactSettings(1));
+    const ThinkResult proven = builtExact.think(board, side, 60, kLongTime);
+    ASSERT_TRUE(proven.solved);
+    for (const bool table : {true, false}) {
+        Engine plain({1, 8});
+        plain.useTable(table);
+        const ThinkResult alone = plain.think(board, side, 5, kLongTime);
+
+        Engine engine({1, 8});
+        engine.useTable(table);
+        engine.useExactEndgame(true);
+        EXPECT_TRUE(engine.exactEndgame());
+        const ThinkResult on = engine.think(board, side, 60, kLongTime);
+        EXPECT_TRUE(on.solved) << table;
+        EXPECT_EQ(on.bestMove, proven.bestMove) << table;
+        EXPECT_EQ(on.margin, proven.margin) << table;
+
+        engine.useExactEndgame(false);
+        EXPECT_FALSE(engine.exactEndgame());
+        const ThinkResult off = engine.think(board, side, 5, kLongTime);
+        EXPECT_FALSE(off.solved) << table;
+        EXPECT_EQ(off.bestMove, alone.bestMove) << table;
+        EXPECT_EQ(off.value, alone.value) << table;
+        EXPECT_EQ(off.lastValue, alone.lastValue) << table;
+        EXPECT_EQ(off.leafCount, alone.leafCount) << table;
+        EXPECT_EQ(off.nodeCount, alone.nodeCount) << table;
+    }
+}
+
+// The solver's threads count among the engine's: the same threads, shared out.
+TEST(ExactEndgame, ShareTheThreadsOfTheEngine) {
+    Engine engine({4, 8});
+    EXPECT_EQ(engine.threadCount(), 4);
+    engine.useExactEndgame(true);
+    EXPECT_EQ(engine.threadCount(), 4);
+    EXPECT_EQ(Engine(exactSettings(4)).threadCount(), 4);
+    engine.useExactEndgame(false);
+    EXPECT_EQ(engine.threadCount(), 4);
+}
+
 // A position far beyond the solver: the time limit ends both, the search's move stands, and
 // the next think searches as usual (no stop of this turn is left over for it).
 TEST(ExactEndgame, TheTimeLimitEndsTheSolverAndTheSearchTogether) {

@@ -70,6 +70,31 @@ TEST_F(AiTurn, WithDebugShowsFiveLabelledLines) {
     EXPECT_EQ(game.status(), "");
 }
 
+// Switched on, the computer plays the solver's proof of the 4 × 4 opening, and the statistics
+// end with its margin; the switch waits for the end of a turn.
+TEST_F(AiTurn, WithTheExactEndgameShowsTheProvenMarginAndSwitchesOnlyBetweenTurns) {
+    game.debug = true;
+    window.setDepth(60); // the search alone would take far longer than the proof
+    ASSERT_TRUE(game.useExactEndgame(true));
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    ASSERT_TRUE(game.lastThink().solved);
+    EXPECT_EQ(window.stats(),
+              debugStats(game.lastThink()) + "\nx:" + std::to_string(game.lastThink().margin));
+
+    game.newGame(8);
+    window.setTime(600'000);
+    game.startAi();
+    ASSERT_TRUE(waitUntilSearching(game));
+    EXPECT_FALSE(game.useExactEndgame(false));
+    EXPECT_TRUE(game.exactEndgame());
+    game.undoMove(); // the computer moves at once
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_FALSE(game.lastThink().solved);
+    EXPECT_TRUE(game.useExactEndgame(false));
+    EXPECT_FALSE(game.exactEndgame());
+}
+
 TEST_F(AiTurn, AskedAgainTakesTheOtherSideForTheRestOfTheGame) {
     game.startAi();
     ASSERT_TRUE(waitUntilIdle(game));

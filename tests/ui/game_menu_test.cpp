@@ -169,9 +169,70 @@ TEST_F(MenuTest, ListsItsCommandsWithTheirShortcutsAfterTheStateLines) {
     }
     const QAction* perfect = window.menu()->perfectEndgameAction;
     EXPECT_TRUE(perfect->isCheckable());
-    EXPECT_FALSE(perfect->isEnabled()) << "the exact endgame solver has not landed";
+    EXPECT_FALSE(perfect->isChecked()) << "off, as the game's engine was built";
     EXPECT_TRUE(perfect->toolTip().contains("solver"));
     closeMenu();
+}
+
+// lattix --exact-endgame starts with the item checked.
+TEST(MenuOfAnExactEndgame, StartsWithPerfectEndgameChecked) {
+    MainWindow window;
+    SearchSettings settings;
+    settings.exactEndgame = true;
+    Game game(window, settings);
+    window.create(game);
+    EXPECT_TRUE(window.menu()->perfectEndgameAction->isChecked());
+    window.shutDown();
+}
+
+// Perfect endgame switches the computer's exact endgame between its moves. On, the computer
+// plays the proof of the 4 × 4 opening and its debug statistics end with the margin; while it
+// thinks the item cannot be chosen.
+TEST_F(MenuTest, PerfectEndgameSwitchesTheExactEndgameBetweenTheComputersMoves) {
+    QAction* perfect = window.menu()->perfectEndgameAction;
+    const auto openMenu = [&] {
+        QTest::mouseClick(&window, Qt::RightButton, {}, kBoardPoint);
+        return waitForMenu();
+    };
+    const auto choosePerfect = [&] {
+        QTest::mouseClick(&menu(), Qt::LeftButton, {}, menu().actionGeometry(perfect).center());
+        return QTest::qWaitFor([&] { return !menu().isVisible(); }, kLongWait);
+    };
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(perfect->isEnabled());
+    ASSERT_TRUE(choosePerfect());
+    EXPECT_TRUE(perfect->isChecked());
+    EXPECT_TRUE(game->exactEndgame());
+
+    window.depthEdit->setText("60"); // the search alone would take far longer than the proof
+    press(window.debugButton);
+    press(window.aiMoveButton);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(game->lastThink().solved);
+    EXPECT_TRUE(
+        window.statsText->text().endsWith(QStringLiteral("\nx:%1").arg(game->lastThink().margin)))
+        << window.statsText->text().toStdString();
+
+    window.sizeEdit->setText("8");
+    window.timeEdit->setText("600000");
+    press(window.newGameButton);
+    press(window.aiMoveButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game->timing(); }, kLongWait));
+    ASSERT_TRUE(openMenu());
+    EXPECT_FALSE(perfect->isEnabled()) << "not while the computer thinks";
+    QTest::mouseClick(&menu(), Qt::LeftButton, {}, menu().actionGeometry(perfect).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu().isVisible()) << "a disabled item keeps the menu open";
+    closeMenu();
+    EXPECT_TRUE(game->exactEndgame());
+    press(window.undoButton); // the computer moves at once
+    ASSERT_TRUE(waitUntilIdle());
+
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(perfect->isEnabled());
+    ASSERT_TRUE(choosePerfect());
+    EXPECT_FALSE(perfect->isChecked());
+    EXPECT_FALSE(game->exactEndgame());
 }
 
 TEST_F(MenuTest, ChoosingAnItemRunsIt) {
