@@ -6,6 +6,7 @@
 //   a<text>  "Ai Do Move", with the depth field set to the first number in text mod 4 and the
 //            time field to the second mod 21 (milliseconds); a missing number counts as 0
 //   d        the debug button
+//   x        "Perfect endgame": the exact endgame switched on or off
 // Other lines do nothing. After a command the script waits until the computer is idle and
 // checks the game; a line that starts with '!' goes on to the next command at once instead, so
 // that it may arrive while the computer thinks.
@@ -105,7 +106,8 @@ bool isStatusText(std::string_view status) {
     return status.empty() || status == "   Ai thinking !!!!   " || status == "AI-Errored" ||
            isResult(status) || matchesFormat(status, "chains: %i") ||
            matchesFormat(status, "time:%i") ||
-           matchesFormat(status, "l:%i\nn:%i\na:%i\nd:%i\nt:%i");
+           matchesFormat(status, "l:%i\nn:%i\na:%i\nd:%i\nt:%i") ||
+           matchesFormat(status, "l:%i\nn:%i\na:%i\nd:%i\nt:%i\nx:%i");
 }
 
 // The threads of this process as the kernel lists them, so that a thread counts until it has
@@ -164,7 +166,20 @@ class Session {
         case 'd':
             game_.debug = !game_.debug;
             break;
+        case 'x':
+            switchExactEndgame();
+            break;
         }
+    }
+
+    // Between turns the switch takes; while the computer thinks it is refused, and the engine
+    // stays as it was.
+    void switchExactEndgame() {
+        const bool was = game_.exactEndgame();
+        const bool idle = !game_.thinking(); // only this thread can start a turn
+        const bool switched = game_.useExactEndgame(!was);
+        expect(game_.exactEndgame() == (switched ? !was : was), "the switch said otherwise");
+        expect(switched || !idle, "the switch was refused between turns");
     }
 
     static std::int32_t fieldNumber(std::string_view text) {

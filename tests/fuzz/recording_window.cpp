@@ -35,7 +35,9 @@ void RecordingWindow::setStats(std::string_view text) {
     std::lock_guard lock(mutex_);
     if (onWindowThread())
         fault("setStats on the window's thread");
-    if (!matchesFormat(text, "time:%i") && !matchesFormat(text, "l:%i\nn:%i\na:%i\nd:%i\nt:%i"))
+    // With the exact endgame a proof adds its margin.
+    if (!matchesFormat(text, "time:%i") && !matchesFormat(text, "l:%i\nn:%i\na:%i\nd:%i\nt:%i") &&
+        !matchesFormat(text, "l:%i\nn:%i\na:%i\nd:%i\nt:%i\nx:%i"))
         fault("statistics text \"" + std::string(text) + "\"");
 }
 
