@@ -1,5 +1,6 @@
 #include "analyse/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -63,78 +64,103 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
     return value;
 }
 
-Parsed parseArguments(std::span<const std::string_view> args) {
-    Request request;
-    std::vector<std::string_view> positional;
+namespace {
+
+// What went wrong with the command line, or nothing.
+using Fault = std::optional<std::string>;
+
+// The value of an option that takes one: the next word, which it consumes.
+std::optional<std::string_view> optionValue(std::span<const std::string_view> args,
+                                            std::size_t& k) {
+    if (k + 1 == args.size())
+        return std::nullopt;
+    return args[++k];
+}
+
+// --threads N or --table-mib M.
+Fault readCount(std::span<const std::string_view> args, std::size_t& k, Request& request) {
+    const std::string_view arg = args[k];
+    const bool threads = arg == "--threads";
+    const std::string_view what =
+        threads ? "a number of threads from 1 to 1024" : "a number of MiB from 1 to 65536";
+    const auto value = optionValue(args, k);
+    if (!value)
+        return join({arg, " needs ", what});
+    const auto number = parseInteger(*value);
+    const std::int32_t most = threads ? kMaxThreads : SearchSettings::kMaxTableMebibytes;
+    if (!number || *number < 1 || *number > most)
+        return join({arg, " ", quoted(*value), " is not ", what});
+    (threads ? request.threads : request.tableMebibytes) = *number;
+    return std::nullopt;
+}
+
+// The options in turn, up to --help or --version, which end the reading; every other word
+// goes to positional.
+Fault readOptions(std::span<const std::string_view> args, Request& request,
+                  std::vector<std::string_view>& positional) {
+    struct Flag {
+        std::string_view name;
+        bool Request::*set;
+    };
+    static constexpr Flag kFlags[] = {{"--bench", &Request::bench},
+                                      {"--reference", &Request::reference},
+                                      {"--moves", &Request::everyMove},
+                                      {"--solve", &Request::solve},
+                                      {"--review", &Request::review},
+                                      {"--json", &Request::json},
+                                      {"--exact-endgame", &Request::exactEndgame}};
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string_view arg = args[k];
-        if (arg == "--help" || arg == "-h") {
-            request.help = true;
-            return {request, {}};
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            (arg == "--version" ? request.version : request.help) = true;
+            return std::nullopt;
         }
-        if (arg == "--version") {
-            request.version = true;
-            return {request, {}};
-        }
-        if (arg == "--bench") {
-            request.bench = true;
-        } else if (arg == "--reference") {
-            request.reference = true;
+        const auto flag = std::ranges::find(kFlags, arg, &Flag::name);
+        if (flag != std::end(kFlags)) {
+            request.*(flag->set) = true;
         } else if (arg == "--no-table") {
             request.useTable = false;
         } else if (arg == "--threads" || arg == "--table-mib") {
-            const bool threads = arg == "--threads";
-            const std::string_view what =
-                threads ? "a number of threads from 1 to 1024" : "a number of MiB from 1 to 65536";
-            if (k + 1 == args.size())
-                return failure(join({arg, " needs ", what}));
-            const auto number = parseInteger(args[++k]);
-            const std::int32_t most = threads ? kMaxThreads : SearchSettings::kMaxTableMebibytes;
-            if (!number || *number < 1 || *number > most)
-                return failure(join({arg, " ", quoted(args[k]), " is not ", what}));
-            (threads ? request.threads : request.tableMebibytes) = *number;
-        } else if (arg == "--moves") {
-            request.everyMove = true;
-        } else if (arg == "--solve") {
-            request.solve = true;
-        } else if (arg == "--review") {
-            request.review = true;
-        } else if (arg == "--json") {
-            request.json = true;
-        } else if (arg == "--exact-endgame") {
-            request.exactEndgame = true;
+            if (Fault fault = readCount(args, k, request))
+                return fault;
         } else if (arg == "--game") {
-            if (k + 1 == args.size())
-                return failure("--game needs a record file, or - for standard input");
-            if (request.game)
-                return failure(join({"--game comes once, not again with ", quoted(args[k + 1])}));
-            request.game = std::string(args[++k]);
+            if (request.game && k + 1 < args.size())
+                return join({"--game comes once, not again with ", quoted(args[k + 1])});
+            const auto file = optionValue(args, k);
+            if (!file)
+                return "--game needs a record file, or - for standard input";
+            request.game = std::string(*file);
         } else if (arg == "--time") {
-            if (k + 1 == args.size())
-                return failure("--time needs a number of milliseconds");
-            const auto time = parseInteger(args[++k]);
+            const auto value = optionValue(args, k);
+            if (!value)
+                return "--time needs a number of milliseconds";
+            const auto time = parseInteger(*value);
             if (!time)
-                return failure(
-                    join({"time ", quoted(args[k]), " is not a number of milliseconds"}));
+                return join({"time ", quoted(*value), " is not a number of milliseconds"});
             request.timeMs = *time;
             request.timeGiven = true;
         } else if (arg.starts_with("--")) {
-            return failure(join({"unknown option ", quoted(arg)}));
+            return join({"unknown option ", quoted(arg)});
         } else {
             positional.push_back(arg);
         }
     }
+    return std::nullopt;
+}
+
+// The options that do not go together.
+Fault checkCombination(const Request& request, std::span<const std::string_view> positional) {
     if (request.reference && !request.bench)
-        return failure("--reference goes with --bench");
+        return "--reference goes with --bench";
     if (request.reference && !request.useTable)
-        return failure("--reference has no table to turn off");
+        return "--reference has no table to turn off";
     if (request.everyMove && request.solve)
-        return failure("--moves and --solve do not go together");
+        return "--moves and --solve do not go together";
     if (request.review && (request.everyMove || request.solve))
-        return failure(join({"--review does not go with ", request.solve ? "--solve" : "--moves"}));
+        return join({"--review does not go with ", request.solve ? "--solve" : "--moves"});
     if (request.exactEndgame &&
         (request.everyMove || request.solve || request.bench || request.review))
-        return failure("--exact-endgame goes with the plain search alone");
+        return "--exact-endgame goes with the plain search alone";
     if (request.bench) {
         for (const auto& [given, option] : {std::pair{request.everyMove, "--moves"},
                                             {request.solve, "--solve"},
@@ -142,48 +168,68 @@ Parsed parseArguments(std::span<const std::string_view> args) {
                                             {request.json, "--json"},
                                             {request.game.has_value(), "--game"}})
             if (given)
-                return failure(join({option, " does not go with --bench"}));
+                return join({option, " does not go with --bench"});
         if (!positional.empty())
-            return failure(join({"--bench takes no position, not ", quoted(positional[0])}));
-        return {request, {}};
+            return join({"--bench takes no position, not ", quoted(positional[0])});
     }
-
     if (request.review && !request.game)
-        return failure("--review needs the game: --game FILE, or --game - for standard input");
-    if (request.review && !request.timeGiven)
-        request.timeMs = kReviewTimeMs;
+        return "--review needs the game: --game FILE, or --game - for standard input";
+    return std::nullopt;
+}
 
-    // SIZE unless a game record gives the position, DEPTH unless the solve or the review sets it.
+// SIZE unless a game record gives the position, DEPTH unless the solve or the review sets it,
+// then the moves.
+Fault readPosition(std::span<const std::string_view> positional, Request& request) {
     const bool needsSize = !request.game;
     const bool needsDepth = !request.solve && !request.review;
     const std::size_t needed = std::size_t(needsSize) + std::size_t(needsDepth);
     if (positional.size() < needed)
-        return failure(join({"expected ", needsSize ? "SIZE" : "", needed == 2 ? " and " : "",
-                             needsDepth ? "DEPTH" : "", " (see --help)"}));
+        return join({"expected ", needsSize ? "SIZE" : "", needed == 2 ? " and " : "",
+                     needsDepth ? "DEPTH" : "", " (see --help)"});
     std::size_t next = 0;
     if (needsSize) {
         const auto size = parseInteger(positional[next]);
         if (!size || *size < kMinSize || *size > kMaxSize)
-            return failure(
-                join({"size ", quoted(positional[next]), " is not a number of dots from 2 to 26"}));
+            return join(
+                {"size ", quoted(positional[next]), " is not a number of dots from 2 to 26"});
         request.size = *size;
         ++next;
     }
     if (needsDepth) {
         const auto depth = parseInteger(positional[next]);
         if (!depth)
-            return failure(join({"depth ", quoted(positional[next]), " is not a number"}));
+            return join({"depth ", quoted(positional[next]), " is not a number"});
         if (request.everyMove && *depth < 1)
-            return failure(join({"depth ", quoted(positional[next]),
-                                 " is below 1: --moves searches every move at least once"}));
+            return join({"depth ", quoted(positional[next]),
+                         " is below 1: --moves searches every move at least once"});
         request.depth = *depth;
         ++next;
     }
     if (request.game && next < positional.size())
-        return failure(join({"--game gives the position: no SIZE or MOVE goes with it, not ",
-                             quoted(positional[next])}));
+        return join({"--game gives the position: no SIZE or MOVE goes with it, not ",
+                     quoted(positional[next])});
     for (std::size_t k = next; k < positional.size(); ++k)
         request.moves.emplace_back(positional[k]);
+    return std::nullopt;
+}
+
+} // namespace
+
+Parsed parseArguments(std::span<const std::string_view> args) {
+    Request request;
+    std::vector<std::string_view> positional;
+    if (Fault fault = readOptions(args, request, positional))
+        return failure(std::move(*fault));
+    if (request.help || request.version)
+        return {request, {}};
+    if (Fault fault = checkCombination(request, positional))
+        return failure(std::move(*fault));
+    if (request.bench)
+        return {request, {}};
+    if (request.review && !request.timeGiven)
+        request.timeMs = kReviewTimeMs;
+    if (Fault fault = readPosition(positional, request))
+        return failure(std::move(*fault));
     return {request, {}};
 }
 
