@@ -12,6 +12,17 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error);
 }
 
+// Whether a game appended to the file at path would open: the file holds a record that opens,
+// blanks and comments only, or nothing yet; else error says why not. What is no regular file
+// (a terminal, a pipe) is not read, for reading it could wait for ever.
+bool opensWhenAppendedTo(const std::string& path, std::string& error) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code))
+        return true;
+    const RecordReading reading = readRecordAt(path, error);
+    return reading.record || reading.errorLine <= 0; // −1: unreadable; writing will tell
+}
+
 } // namespace
 
 bool RecordFiles::open(const std::string& recordPath, const std::string& gamePath,
@@ -26,17 +37,21 @@ bool RecordFiles::open(const std::string& recordPath, const std::string& gamePat
     }
     if (recordPath.empty())
         return true;
-    if (!holdsAGameOrNothing && sameFile(gamePath, recordPath)) {
+    // A record with a bad line is left alone: appended to, it would never open.
+    const bool goesOn = !gamePath.empty() && sameFile(gamePath, recordPath);
+    if (goesOn && !holdsAGameOrNothing) {
         error = gameError_;
         return false;
     }
+    if (!goesOn && !opensWhenAppendedTo(recordPath, error))
+        return false;
     std::string reason;
     if (!recordFile_.open(recordPath, reason)) {
         error = "cannot write the game record '" + recordPath + "'";
         return false;
     }
     recordPath_ = recordPath;
-    goesOn_ = game_ && sameFile(gamePath, recordPath);
+    goesOn_ = game_ && goesOn;
     writer_.emplace(recordFile_, "'" + recordPath + "'");
     return true;
 }

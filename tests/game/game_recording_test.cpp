@@ -424,8 +424,8 @@ TEST(RecordFiles, AnEndlessRecordEndsWithTheLineTooLongInTheStatusLine) {
     EXPECT_EQ(playing.board().size(), 4);
 }
 
-// --record F F: a record that does not open is not appended to, for it would never open; one
-// of blanks and comments only, or none at all, is, and opens from then on.
+// --record F, and --record F F: a record that does not open is not appended to, for it would
+// never open; one of blanks and comments only, or none at all, is, and opens from then on.
 struct RecordOfItsOwn {
     const char* name;
     const char* text;  // the record before; none at all when null
@@ -440,24 +440,27 @@ class RecordFilesGoOn : public ::testing::TestWithParam<RecordOfItsOwn> {};
 
 TEST_P(RecordFilesGoOn, RefuseARecordThatDoesNotOpenAndAppendToAnyOther) {
     const RecordOfItsOwn& c = GetParam();
-    const TempFile record("own", c.text ? c.text : "");
-    if (!c.text)
-        std::remove(record.path().c_str());
-    RecordFiles files;
-    std::string error;
-    const bool opened = files.open(record.path(), record.path(), error);
-    if (*c.error) {
-        EXPECT_FALSE(opened);
-        EXPECT_EQ(error, std::string(c.error) + " \u2014 '" + record.path() + "'");
-        EXPECT_EQ(record.text(), c.text) << "left as it was";
-        return;
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "--record F F" : "--record F");
+        const TempFile record("own", c.text ? c.text : "");
+        if (!c.text)
+            std::remove(record.path().c_str());
+        RecordFiles files;
+        std::string error;
+        const bool taken = files.open(record.path(), opened ? record.path() : "", error);
+        if (*c.error) {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(error, std::string(c.error) + " \u2014 '" + record.path() + "'");
+            EXPECT_EQ(record.text(), c.text) << "left as it was";
+            continue;
+        }
+        ASSERT_TRUE(taken) << error;
+        FakeWindow window;
+        Game playing(window);
+        files.start(playing);
+        ASSERT_TRUE(playMoves(playing, {"A1-B1"}));
+        EXPECT_EQ(recordOf(record.text()).moves, historyOf(playing.board())) << record.text();
     }
-    ASSERT_TRUE(opened) << error;
-    FakeWindow window;
-    Game playing(window);
-    files.start(playing);
-    ASSERT_TRUE(playMoves(playing, {"A1-B1"}));
-    EXPECT_EQ(recordOf(record.text()).moves, historyOf(playing.board())) << record.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -466,6 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "line 3: move 'A1-B1' is a line already drawn"},
                       RecordOfItsOwn{"NoSizeFirst", "A1-B1\n",
                                      "line 1: the record must begin with 'size N', not 'A1-B1'"},
+                      RecordOfItsOwn{"NoRecord", "notes\n",
+                                     "line 1: the record must begin with 'size N', not 'notes'"},
                       RecordOfItsOwn{"Good", "size 3\nA1-B1\n", ""},
                       RecordOfItsOwn{"Empty", "", ""},
                       RecordOfItsOwn{"OnlyComments", "# to come\n", ""},
