@@ -32,6 +32,15 @@ class HintTest : public WindowTest {
     }
 
     void ctrlH() { QTest::keyClick(window.depthEdit, Qt::Key_H, Qt::ControlModifier); }
+
+    void choosePerfectEndgame() {
+        QMenu& menu = window.menu()->menu();
+        QTest::mouseClick(&window, Qt::RightButton, {}, {135, 60});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, kLongWait));
+        QTest::mouseClick(&menu, Qt::LeftButton, {},
+                          menu.actionGeometry(window.menu()->perfectEndgameAction).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, kLongWait));
+    }
 };
 
 struct HintPosition {
@@ -136,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(Commands, HintEndedBy,
                                                   [](HintTest& t) {
                                                       t.press(t.window.newGameButton);
                                                       EXPECT_TRUE(t.moves().isEmpty());
+                                                  }},
+                                           Ending{"PerfectEndgame",
+                                                  [](HintTest& t) {
+                                                      t.choosePerfectEndgame();
+                                                      EXPECT_TRUE(t.game->exactEndgame());
+                                                      EXPECT_EQ(t.moves(), QStringList{"A1-B1"});
                                                   }},
                                            Ending{"Closing", [](HintTest& t) { t.window.close(); },
                                                   false}),
