@@ -9,7 +9,6 @@
 #include "ai/searcher.h"
 #include "ai/solver.h"
 #include "board/board.h"
-#include "board/geometry.h"
 
 namespace lattix {
 
@@ -24,16 +23,20 @@ SearchSettings ExactEndgame::searchShare(const SearchSettings& settings) {
 }
 
 // The solver's searcher: its threads, a table of the least size that it never uses, and the
-// solver with the other half of the table, made at once, so that no turn spends time on it.
+// solver, made at once, so that no turn spends time on it. The solver's table is the size asked
+// for it, else the other half of a table size given, else its own (kSolverTableMebibytes).
 ExactEndgame::ExactEndgame(const SearchSettings& settings) {
     SearchSettings own = settings;
     own.threads = std::max(1, settings.threads / 2);
     own.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    own.solverTableMebibytes =
-        settings.tableMebibytes > 0
-            ? std::max(SearchSettings::kMinTableMebibytes,
-                       settings.tableMebibytes - searchShare(settings).tableMebibytes)
-            : defaultTableMebibytes(geometry::kMaxSize, own.threads);
+    if (settings.solverTableMebibytes > 0)
+        own.solverTableMebibytes = settings.solverTableMebibytes;
+    else if (settings.tableMebibytes > 0)
+        own.solverTableMebibytes =
+            std::max(SearchSettings::kMinTableMebibytes,
+                     settings.tableMebibytes - searchShare(settings).tableMebibytes);
+    else
+        own.solverTableMebibytes = kSolverTableMebibytes;
     own.exactEndgame = false;
     solving_ = std::make_unique<Searcher>(own);
     solving_->solver();

@@ -5,7 +5,6 @@
 #include "ai/search_threads.h"
 #include "ai/solver.h"
 #include "board/failure.h"
-#include "board/geometry.h"
 
 namespace lattix {
 
@@ -17,14 +16,13 @@ namespace {
 constexpr std::int32_t kPackedWithoutTable = PackedLines::kMaxLines;
 constexpr std::int32_t kPackedWithTable = 4;
 
-// The solver's table: the size asked for, else the search's. With the search's sized for each
-// board, the rule's for the largest, whose pages the solver takes only as it first uses them.
+// The solver's table: the size asked for, else the search's when that is given, else its own.
 std::int32_t solverTableMebibytes(const SearchSettings& settings) {
     if (settings.solverTableMebibytes > 0)
         return settings.solverTableMebibytes;
     if (settings.tableMebibytes > 0)
         return settings.tableMebibytes;
-    return defaultTableMebibytes(geometry::kMaxSize, settings.threads);
+    return kSolverTableMebibytes;
 }
 
 } // namespace

@@ -34,6 +34,7 @@ class Solver {
 
     // Only while it does not solve.
     void clearTable() { table_.clear(); }
+    std::size_t tableByteCount() const { return table_.byteCount(); }
 
   private:
     friend class SolverRun;

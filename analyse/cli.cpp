@@ -380,6 +380,23 @@ SearchSettings searchSettings(const Request& request) {
     return settings;
 }
 
+SearchSettings boardSettings(const Request& request, std::int32_t size, bool solves) {
+    SearchSettings settings = searchSettings(request);
+    const bool given = settings.tableMebibytes != kTableForBoard;
+    // One board: its table is taken for it at once, before the helpers' threads start.
+    settings.tableMebibytes = tableMebibytesFor(settings.tableMebibytes, size, settings.threads);
+    // A size given is the memory that the search and the solver share (as with the exact
+    // endgame); none given, the solver has a size of its own.
+    if (!given)
+        settings.solverTableMebibytes = kSolverTableMebibytes;
+    if (solves && request.useTable) { // the solver answers alone: the memory is its own
+        if (given)
+            settings.solverTableMebibytes = settings.tableMebibytes;
+        settings.tableMebibytes = SearchSettings::kMinTableMebibytes;
+    }
+    return settings;
+}
+
 void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out) {
     using Clock = std::chrono::steady_clock;
     Counts total;
@@ -453,15 +470,8 @@ int analyse(const Request& request, std::istream& in, std::ostream& out, std::os
 
     // Deep enough for every line left: each leaf is then the end of the game.
     const std::int32_t depth = request.solve ? board.freeCount() : request.depth;
-    // One board: its table is taken for it at once, before the helpers' threads start.
-    SearchSettings settings = searchSettings(request);
-    settings.tableMebibytes = tableMebibytesFor(settings.tableMebibytes, size, settings.threads);
-    if ((request.everyMove || request.solve) && depth >= board.freeCount() && request.useTable) {
-        // The exact solver answers alone: the table's memory is its own.
-        settings.solverTableMebibytes = settings.tableMebibytes;
-        settings.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    }
-    Engine engine(settings);
+    const bool solves = (request.everyMove || request.solve) && depth >= board.freeCount();
+    Engine engine(boardSettings(request, size, solves));
     engine.useTable(request.useTable);
     if (request.review) {
         reviewRecord(engine, GameRecord{size, recorded}, request.timeMs, request.json, out);

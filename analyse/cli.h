@@ -71,6 +71,11 @@ void runBench(bool reference, bool useTable, const SearchSettings& settings, std
 // What the request's --threads, --table-mib and --no-table ask of the searcher; by default
 // the table is sized for each board (kTableForBoard), and --no-table builds none.
 SearchSettings searchSettings(const Request& request);
+// The same for one board of size dots: its table sized for it, and the solver's of its own size
+// (kSolverTableMebibytes) unless --table-mib gives the memory to share. When the solver answers
+// alone (solves: --solve, or --moves at the depth of every line left), the memory is the
+// solver's and the search's table at its least.
+SearchSettings boardSettings(const Request& request, std::int32_t size, bool solves);
 
 // Exit statuses of the program. On either failure one line on err says what went wrong.
 constexpr int kSuccess = 0;

@@ -16,6 +16,7 @@
 
 #include "ai/move_values.h"
 #include "ai/searcher.h"
+#include "ai/solver.h"
 #include "ai/table_size.h"
 #include "board/board.h"
 #include "board/geometry.h"
@@ -56,6 +57,26 @@ TEST(TableSizeRule, AGivenSizeOrNoTableOverridesIt) {
           Case{kTableForBoard, 6, 15, defaultTableMebibytes(6, 15)}})
         EXPECT_EQ(tableMebibytesFor(c.setting, c.size, c.threads), c.expected)
             << c.setting << " for " << c.size << " dots, " << c.threads << " threads";
+}
+
+// The solver's table is a size of its own, whatever the board's rule gives the search, unless a
+// size is given for it or for the search.
+TEST(SolverTableSize, IsItsOwnUnlessOneIsGiven) {
+    struct Case {
+        SearchSettings settings;
+        std::int32_t mebibytes;
+    };
+    SearchSettings own{1, kTableForBoard};
+    own.solverTableMebibytes = 8;
+    for (const Case& c :
+         {Case{{1, kTableForBoard}, kSolverTableMebibytes},
+          Case{{2, kTableForBoard}, kSolverTableMebibytes},
+          Case{{4, kTableForBoard}, kSolverTableMebibytes},
+          Case{{2, kNoTable}, kSolverTableMebibytes}, Case{{2, 16}, 16}, Case{own, 8}}) {
+        Searcher searcher(c.settings);
+        EXPECT_EQ(searcher.solver().tableByteCount(), std::size_t(c.mebibytes) * kMebibyte)
+            << c.settings.threads << " threads, table " << c.settings.tableMebibytes;
+    }
 }
 
 // The memory resident in this process, from the system's count of its pages.

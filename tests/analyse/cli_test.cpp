@@ -128,6 +128,36 @@ TEST(ParseArguments, ThreadsAndTableSizeDefaultToTheMachineAndTheMeasuredSize) {
     EXPECT_EQ(searchSettings(*none.request).tableMebibytes, kNoTable) << "no table at all";
 }
 
+// One board: the search's table sized for it, the solver's a size of its own unless one is
+// given, and the search's at its least when the solver answers alone.
+TEST(BoardSettings, SizeTheSolversTableForSolvesAndTheSearchsForTheBoard) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool solves;
+        std::int32_t table;
+        std::int32_t solverTable;
+    };
+    const std::int32_t least = SearchSettings::kMinTableMebibytes;
+    for (const Case& c : {
+             Case{{"--threads", "4", "--solve", "5"}, true, least, kSolverTableMebibytes},
+             Case{{"--threads", "2", "--solve", "5"}, true, least, kSolverTableMebibytes},
+             Case{{"--threads", "4", "5", "9"},
+                  false,
+                  defaultTableMebibytes(5, 4),
+                  kSolverTableMebibytes},
+             Case{{"--threads", "4", "--table-mib", "32", "--solve", "5"}, true, least, 32},
+             // Shared by the search and the solver: the solver's is the search's, or with the
+             // exact endgame its half.
+             Case{{"--threads", "4", "--table-mib", "32", "5", "9"}, false, 32, 0},
+         }) {
+        const Parsed parsed = parse(c.args);
+        ASSERT_TRUE(parsed.request) << parsed.error;
+        const SearchSettings settings = boardSettings(*parsed.request, 5, c.solves);
+        EXPECT_EQ(settings.tableMebibytes, c.table) << c.args[1] << " " << c.args[2];
+        EXPECT_EQ(settings.solverTableMebibytes, c.solverTable) << c.args[1] << " " << c.args[2];
+    }
+}
+
 TEST(ParseArguments, TimeDefaultsToOneHourAndSizesTwoAndTwentySixAreAllowed) {
     for (std::string_view size : {"2", "26"}) {
         const Parsed parsed = parse({size, "1"});
