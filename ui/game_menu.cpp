@@ -28,9 +28,10 @@ GameMenu::GameMenu(MainWindow& window, Game& game)
     perfectEndgameAction = command("Perfect endgame", {}, &GameMenu::switchPerfectEndgame);
     perfectEndgameAction->setCheckable(true);
     perfectEndgameAction->setChecked(game_.exactEndgame());
-    perfectEndgameAction->setToolTip(
-        QStringLiteral("The computer runs an exact solver beside its search, on half its "
-                       "threads, and plays the best move as soon as the solver proves it."));
+    perfectEndgameAction->setToolTip(QStringLiteral(
+        "The computer runs an exact solver beside its search, on half its "
+        "threads, and plays the best move as soon as the solver proves it, on boards "
+        "of up to 6 × 6 dots."));
     helpAction = command("Help", QKeySequence(Qt::Key_F1), &GameMenu::help);
     aboutAction = command("About", {}, &GameMenu::about);
     quitAction = command("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &GameMenu::quit);

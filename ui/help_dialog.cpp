@@ -53,8 +53,9 @@ as <tt>lattix FILE</tt> does; one that cannot be read leaves the game as it is a
 the status line</td></tr>
 <tr><td><b>Save record as…</b></td><td>Ctrl+S</td><td>writes this game as a record</td></tr>
 <tr><td><b>Perfect endgame</b></td><td></td><td>the computer runs an exact solver beside its
-search, on half its threads, and plays the best move as soon as the solver proves it; switched
-between the computer's moves, as <tt>--exact-endgame</tt> starts it</td></tr>
+search, on half its threads, and plays the best move as soon as the solver proves it, on boards
+of up to 6 × 6 dots; switched between the computer's moves, as <tt>--exact-endgame</tt> starts
+it</td></tr>
 <tr><td><b>Help</b></td><td>F1</td><td>this text</td></tr>
 <tr><td><b>Quit</b></td><td>Ctrl+Q</td><td>closes the window</td></tr>
 </table>)");
