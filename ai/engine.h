@@ -37,8 +37,8 @@ struct SearchSettings {
     // used; 0: as large as the search's.
     std::int32_t solverTableMebibytes = 0;
     // Whether think() runs the exact solver beside its iterations (ai/exact_endgame.h), on half
-    // the threads and half a table size given (else a table of its own), and plays the solver's
-    // move when the proof comes in time.
+    // the threads and half a table size given, and plays the solver's move when the proof
+    // comes in time.
     bool exactEndgame = false;
 };
 

@@ -9,6 +9,7 @@
 #include "ai/searcher.h"
 #include "ai/solver.h"
 #include "board/board.h"
+#include "board/geometry.h"
 
 namespace lattix {
 
@@ -24,7 +25,7 @@ SearchSettings ExactEndgame::searchShare(const SearchSettings& settings) {
 
 // The solver's searcher: its threads, a table of the least size that it never uses, and the
 // solver, made at once, so that no turn spends time on it. The solver's table is the size asked
-// for it, else the other half of a table size given, else its own (kSolverTableMebibytes).
+// for it, else the other half of a table size given, else as the searcher's rule gives it.
 ExactEndgame::ExactEndgame(const SearchSettings& settings) {
     SearchSettings own = settings;
     own.threads = std::max(1, settings.threads / 2);
@@ -36,7 +37,7 @@ ExactEndgame::ExactEndgame(const SearchSettings& settings) {
             std::max(SearchSettings::kMinTableMebibytes,
                      settings.tableMebibytes - searchShare(settings).tableMebibytes);
     else
-        own.solverTableMebibytes = kSolverTableMebibytes;
+        own.solverTableMebibytes = defaultTableMebibytes(geometry::kMaxSize, own.threads);
     own.exactEndgame = false;
     solving_ = std::make_unique<Searcher>(own);
     solving_->solver();

@@ -24,14 +24,12 @@ GameRecord recordOf(const Board& board) {
     return {board.size(), {history.begin(), history.end()}};
 }
 
-// The engine of the review: as many threads as the game's, and tables of its own, the
-// solver's as lattix-analyse --review takes it; each takes its memory only as the searches
-// touch it.
+// The engine of the review: as many threads as the game's, a table of its own that takes its
+// memory only as the searches touch it.
 SearchSettings reviewSettings(const Game& game) {
     SearchSettings settings;
     settings.threads = game.engine().threadCount();
     settings.tableMebibytes = 64;
-    settings.solverTableMebibytes = kSolverTableMebibytes;
     return settings;
 }
 

@@ -59,20 +59,22 @@ TEST(TableSizeRule, AGivenSizeOrNoTableOverridesIt) {
             << c.setting << " for " << c.size << " dots, " << c.threads << " threads";
 }
 
-// The solver's table is a size of its own, whatever the board's rule gives the search, unless a
-// size is given for it or for the search.
-TEST(SolverTableSize, IsItsOwnUnlessOneIsGiven) {
+// The solver's table is the size given for it, else the search's, else the rule's for the
+// largest board (the window's: solves under a time limit of seconds).
+TEST(SolverTableSize, IsTheOneGivenElseTheSearchsElseTheLargestBoards) {
     struct Case {
         SearchSettings settings;
         std::int32_t mebibytes;
     };
     SearchSettings own{1, kTableForBoard};
     own.solverTableMebibytes = 8;
+    const auto largest = [](std::int32_t threads) {
+        return defaultTableMebibytes(geometry::kMaxSize, threads);
+    };
     for (const Case& c :
-         {Case{{1, kTableForBoard}, kSolverTableMebibytes},
-          Case{{2, kTableForBoard}, kSolverTableMebibytes},
-          Case{{4, kTableForBoard}, kSolverTableMebibytes},
-          Case{{2, kNoTable}, kSolverTableMebibytes}, Case{{2, 16}, 16}, Case{own, 8}}) {
+         {Case{{1, kTableForBoard}, largest(1)}, Case{{2, kTableForBoard}, largest(2)},
+          Case{{4, kTableForBoard}, largest(4)}, Case{{2, kNoTable}, largest(2)}, Case{{2, 16}, 16},
+          Case{own, 8}}) {
         Searcher searcher(c.settings);
         EXPECT_EQ(searcher.solver().tableByteCount(), std::size_t(c.mebibytes) * kMebibyte)
             << c.settings.threads << " threads, table " << c.settings.tableMebibytes;
