@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ai/engine.h"
+#include "board/text_pieces.h"
 #include "game/game_record.h"
 #include "game/review.h"
 
@@ -15,21 +16,6 @@ namespace {
 
 Parsed failure(std::string message) {
     return {std::nullopt, std::move(message)};
-}
-
-std::string quoted(std::string_view text) {
-    std::string result(1, '\'');
-    result.append(text);
-    result += '\'';
-    return result;
-}
-
-// Joins the pieces of one message or output line.
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string result;
-    for (std::string_view part : parts)
-        result.append(part);
-    return result;
 }
 
 bool isDecimal(std::string_view text) {

@@ -1,23 +1,12 @@
 #include "analyse/report.h"
 
 #include <cstdlib>
-#include <initializer_list>
 #include <string_view>
 
 #include "analyse/json_object.h"
+#include "board/text_pieces.h"
 
 namespace lattix::analyse {
-
-namespace {
-
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string result;
-    for (std::string_view part : parts)
-        result.append(part);
-    return result;
-}
-
-} // namespace
 
 std::string moveText(const Board& board, std::int32_t line) {
     if (line < 0 || line >= board.lineCount())

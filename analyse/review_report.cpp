@@ -1,10 +1,10 @@
 #include "analyse/review_report.h"
 
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
 #include "analyse/json_object.h"
+#include "board/text_pieces.h"
 
 namespace lattix::analyse {
 
@@ -14,14 +14,6 @@ std::string joined(std::span<const std::string> texts, std::string_view comma) {
     std::string result;
     for (const std::string& text : texts)
         result.append(result.empty() ? "" : comma).append(text);
-    return result;
-}
-
-// Pieces of one line, appended one by one: GCC 12 at -O3 warns of an overlap in a chain of +.
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string result;
-    for (std::string_view part : parts)
-        result.append(part);
     return result;
 }
 

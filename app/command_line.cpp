@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ostream>
 
+#include "board/text_pieces.h"
+
 namespace lattix {
 
 namespace {
@@ -74,10 +76,6 @@ std::optional<std::size_t> qtOptionLength(std::span<const std::string_view> args
         return i + 1 < args.size() ? 2 : 0;
     }
     return std::nullopt;
-}
-
-std::string quoted(std::string_view text) {
-    return std::string("'").append(text).append("'");
 }
 
 const Option* findOption(const OptionTable& table, std::string_view name) {

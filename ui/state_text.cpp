@@ -1,19 +1,12 @@
 #include "ui/state_text.h"
 
 #include <cstdlib>
-#include <initializer_list>
+
+#include "board/text_pieces.h"
 
 namespace lattix {
 
 namespace {
-
-// Pieces of one text, appended one by one: GCC 12 at -O3 warns of an overlap in a chain of +.
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string result;
-    for (std::string_view part : parts)
-        result.append(part);
-    return result;
-}
 
 // " (text)", or nothing for no text.
 std::string inBrackets(std::string_view text) {
