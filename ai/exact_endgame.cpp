@@ -9,7 +9,6 @@
 #include "ai/searcher.h"
 #include "ai/solver.h"
 #include "board/board.h"
-#include "board/geometry.h"
 
 namespace lattix {
 
@@ -30,14 +29,13 @@ ExactEndgame::ExactEndgame(const SearchSettings& settings) {
     SearchSettings own = settings;
     own.threads = std::max(1, settings.threads / 2);
     own.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    if (settings.solverTableMebibytes > 0)
-        own.solverTableMebibytes = settings.solverTableMebibytes;
-    else if (settings.tableMebibytes > 0)
-        own.solverTableMebibytes =
+    SearchSettings solver = settings; // the searcher's rule, for the solver's threads
+    solver.threads = own.threads;
+    if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
+        solver.tableMebibytes =
             std::max(SearchSettings::kMinTableMebibytes,
                      settings.tableMebibytes - searchShare(settings).tableMebibytes);
-    else
-        own.solverTableMebibytes = defaultTableMebibytes(geometry::kMaxSize, own.threads);
+    own.solverTableMebibytes = Searcher::solverTableMebibytes(solver);
     own.exactEndgame = false;
     solving_ = std::make_unique<Searcher>(own);
     solving_->solver();

@@ -17,19 +17,15 @@ namespace {
 constexpr std::int32_t kPackedWithoutTable = PackedLines::kMaxLines;
 constexpr std::int32_t kPackedWithTable = 4;
 
-// The solver's table: the size asked for, else the search's. With the search's sized for each
-// board (the window's), the rule's for the largest board, whose pages the solver takes only as
-// it first uses them: the hint and the review solve under a time limit of seconds, in which
-// the size hardly counts, and so the window stays small on a machine of two threads.
-std::int32_t solverTableMebibytes(const SearchSettings& settings) {
+} // namespace
+
+std::int32_t Searcher::solverTableMebibytes(const SearchSettings& settings) {
     if (settings.solverTableMebibytes > 0)
         return settings.solverTableMebibytes;
     if (settings.tableMebibytes > 0)
         return settings.tableMebibytes;
     return defaultTableMebibytes(geometry::kMaxSize, settings.threads);
 }
-
-} // namespace
 
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
     return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
