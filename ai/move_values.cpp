@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "ai/elapsed.h"
 #include "ai/ordering.h"
 #include "ai/played_moves.h"
 #include "ai/solver.h"
+#include "board/elapsed.h"
 
 namespace lattix {
 

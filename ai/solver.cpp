@@ -5,12 +5,12 @@
 #include <chrono>
 #include <optional>
 
-#include "ai/elapsed.h"
 #include "ai/move_values.h"
 #include "ai/ordering.h"
 #include "ai/searcher.h"
 #include "ai/solver_search.h"
 #include "board/board.h"
+#include "board/elapsed.h"
 
 namespace lattix {
 

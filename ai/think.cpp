@@ -4,9 +4,9 @@
 #include <limits>
 #include <thread>
 
-#include "ai/elapsed.h"
 #include "ai/search_threads.h"
 #include "ai/searcher.h"
+#include "board/elapsed.h"
 
 namespace lattix {
 

@@ -2,22 +2,13 @@
 
 #include <chrono>
 
+#include "board/elapsed.h"
+
 namespace lattix {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::int32_t millisecondsSince(Clock::time_point start) {
-    return std::int32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-} // namespace
 
 Hint findHint(Engine& engine, Board& board, std::int32_t maxDepth, std::int32_t timeMs,
               const std::atomic<bool>* ended) {
-    const Clock::time_point start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     Hint hint;
     const std::int32_t mover = board.current();
     const std::int32_t freeLines = board.freeCount();

@@ -1,25 +1,18 @@
 #include "game/review.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "board/elapsed.h"
+
 namespace lattix {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 bool isStopped(const std::atomic<bool>* stopped) {
     return stopped != nullptr && stopped->load();
-}
-
-std::int32_t millisecondsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return std::int32_t(std::max<std::int64_t>(left.count(), 0));
 }
 
 // Fills in the numbers of review from the complete values of its position.
@@ -39,7 +32,7 @@ void describe(MoveReview& review, const Board& board, const MoveValues& values,
 
 MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int32_t timeMs,
                       const std::atomic<bool>* stopped) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeMs);
+    const auto start = std::chrono::steady_clock::now();
     MoveReview review;
     review.ply = board.historyCount() + 1;
     review.player = board.current() + 1;
@@ -57,7 +50,7 @@ MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int3
     std::optional<MoveValues> deepest;
     for (std::int32_t depth = 1; depth < freeLines && !isStopped(stopped); ++depth) {
         // With no time a search of depth 1 would still value the moves that end in a leaf.
-        const std::int32_t left = millisecondsUntil(deadline);
+        const std::int32_t left = timeMs - millisecondsSince(start);
         if (left <= 0)
             break;
         MoveValues values = engine.valueEveryMove(board, mover, depth, left);
