@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "board/elapsed.h"
+#include "game/solve_first.h"
 
 namespace lattix {
 
@@ -14,8 +15,7 @@ Hint findHint(Engine& engine, Board& board, std::int32_t maxDepth, std::int32_t 
     const std::int32_t freeLines = board.freeCount();
     if (freeLines == 0)
         return hint;
-    // Deep enough for every line left: each leaf is then the end of the game.
-    const MoveValues solved = engine.valueEveryMove(board, mover, freeLines, timeMs - timeMs / 4);
+    const MoveValues solved = solveFirst(engine, board, timeMs);
     // A stop that ended the first search is gone with it; the flag, set before it, stays.
     const bool stopped = ended != nullptr && *ended;
     const std::int32_t left = timeMs - millisecondsSince(start);

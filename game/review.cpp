@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "board/elapsed.h"
+#include "game/solve_first.h"
 
 namespace lattix {
 
@@ -39,21 +40,18 @@ MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int3
     review.line = line;
     review.move = board.lineToText(line);
 
-    // Deep enough for every line left: each leaf is then the end of the game.
-    const std::int32_t mover = board.current();
-    const std::int32_t freeLines = board.freeCount();
-    const MoveValues solved = engine.valueEveryMove(board, mover, freeLines, timeMs - timeMs / 4);
+    const MoveValues solved = solveFirst(engine, board, timeMs);
     if (solved.complete()) {
         describe(review, board, solved, Certainty::exact);
         return review;
     }
     std::optional<MoveValues> deepest;
-    for (std::int32_t depth = 1; depth < freeLines && !isStopped(stopped); ++depth) {
+    for (std::int32_t depth = 1; depth < board.freeCount() && !isStopped(stopped); ++depth) {
         // With no time a search of depth 1 would still value the moves that end in a leaf.
         const std::int32_t left = timeMs - millisecondsSince(start);
         if (left <= 0)
             break;
-        MoveValues values = engine.valueEveryMove(board, mover, depth, left);
+        MoveValues values = engine.valueEveryMove(board, board.current(), depth, left);
         if (!values.complete())
             break;
         deepest = std::move(values);
