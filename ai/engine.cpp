@@ -2,10 +2,16 @@
 
 #include "ai/exact_endgame.h"
 #include "ai/move_values.h"
+#include "ai/search_pool.h"
 #include "ai/searcher.h"
 #include "ai/solver.h"
+#include "board/board.h"
 
 namespace lattix {
+
+SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
+    return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
+}
 
 Engine::Engine(const SearchSettings& settings) {
     build(settings);
@@ -33,27 +39,39 @@ ThinkResult Engine::think(Board& board, std::int32_t aiPlayer, std::int32_t maxD
             proof.margin};
 }
 
+// At a depth of at least the lines left, with the table, on a board that the exact solver takes,
+// the solver gives the values: the same, found much faster.
 MoveValues Engine::valueEveryMove(Board& board, std::int32_t aiPlayer, std::int32_t depth,
                                   std::int32_t timeMs) {
     searcher_->board = &board;
     searcher_->aiPlayer = aiPlayer;
+    if (searcher_->useTable && depth >= board.freeCount() && Solver::fits(board))
+        return solver().valueEveryMove(*pool_, board, depth, timeMs);
     return lattix::valueEveryMove(*searcher_, depth, timeMs);
 }
 
+// Made the first time, outside any search, with a table of its own.
+Solver& Engine::solver() {
+    if (!solver_)
+        solver_ = std::make_unique<Solver>(solverMebibytes_, Backing::OnFirstTouch,
+                                           searcher_->threadCount());
+    return *solver_;
+}
+
 void Engine::stop() {
-    searcher_->stop();
+    pool_->stop();
     if (exact_)
         exact_->stop();
 }
 
 void Engine::clearStop() {
-    searcher_->clearStop();
+    pool_->clearStop();
     if (exact_)
         exact_->clearStop();
 }
 
 void Engine::halt() {
-    searcher_->halt();
+    pool_->halt();
     if (exact_)
         exact_->halt();
 }
@@ -74,16 +92,23 @@ void Engine::useExactEndgame(bool use) {
     build(settings);
 }
 
-// Both are built before either is replaced, so that an engine that runs out of memory stays as
-// it was. A table backed before each search is only reserved here.
+// All are built before any is replaced, so that an engine that runs out of memory or threads
+// stays as it was. A table backed before each search is only reserved here. The solver of
+// valueEveryMove() is made again when it is next needed, for the new settings.
 void Engine::build(const SearchSettings& settings) {
-    auto searcher = std::make_unique<Searcher>(
-        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings);
+    const SearchSettings search =
+        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings;
+    auto pool = std::make_unique<SearchPool>(Searcher::poolThreads(search));
+    auto searcher = std::make_unique<Searcher>(*pool, search);
+    pool->start();
     auto exact = settings.exactEndgame ? std::make_unique<ExactEndgame>(settings) : nullptr;
     if (searcher_)
         searcher->useTable = searcher->useTable && searcher_->useTable;
-    searcher_ = std::move(searcher);
+    solver_.reset();
+    solverMebibytes_ = Searcher::solverTableMebibytes(search);
     exact_ = std::move(exact);
+    searcher_ = std::move(searcher);
+    pool_ = std::move(pool);
     settings_ = settings;
 }
 
@@ -92,7 +117,7 @@ std::int32_t Engine::threadCount() const {
 }
 
 bool Engine::timing() const {
-    return searcher_->timerCount() > 0;
+    return pool_->timerCount() > 0;
 }
 
 } // namespace lattix

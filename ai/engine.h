@@ -15,7 +15,9 @@ namespace lattix {
 
 class Board;
 class ExactEndgame;
+class SearchPool;
 class Searcher;
+class Solver;
 
 // How an engine is built: fixed for its lifetime.
 struct SearchSettings {
@@ -159,9 +161,14 @@ class Engine {
 
   private:
     void build(const SearchSettings& settings);
+    Solver& solver();
 
     SearchSettings settings_; // as built, exactEndgame as switched last
+    // Declared before what runs on it, so that it outlives them.
+    std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<Searcher> searcher_;
+    std::unique_ptr<Solver> solver_; // null until valueEveryMove() first needs it
+    std::int32_t solverMebibytes_ = 0;
     std::unique_ptr<ExactEndgame> exact_; // null unless SearchSettings::exactEndgame
 };
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ai/move_values.h"
+#include "ai/search_pool.h"
 #include "ai/searcher.h"
 #include "ai/solver.h"
 #include "board/board.h"
@@ -22,29 +22,26 @@ SearchSettings ExactEndgame::searchShare(const SearchSettings& settings) {
     return share;
 }
 
-// The solver's searcher: its threads, a table of the least size that it never uses, and the
-// solver, made at once, so that no turn spends time on it. The solver's table is the size asked
-// for it, else the other half of a table size given, else as the searcher's rule gives it.
+// The solver's threads and its table, made at once, so that no turn spends time on them. The
+// solver's table is the size asked for it, else the other half of a table size given, else as
+// the rule for the largest board gives it.
 ExactEndgame::ExactEndgame(const SearchSettings& settings) {
-    SearchSettings own = settings;
-    own.threads = std::max(1, settings.threads / 2);
-    own.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    SearchSettings solver = settings; // the searcher's rule, for the solver's threads
-    solver.threads = own.threads;
+    SearchSettings solver = settings;
+    solver.threads = std::max(1, settings.threads / 2);
     if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
         solver.tableMebibytes =
             std::max(SearchSettings::kMinTableMebibytes,
                      settings.tableMebibytes - searchShare(settings).tableMebibytes);
-    own.solverTableMebibytes = Searcher::solverTableMebibytes(solver);
-    own.exactEndgame = false;
-    solving_ = std::make_unique<Searcher>(own);
-    solving_->solver();
+    solver_ = std::make_unique<Solver>(Searcher::solverTableMebibytes(solver),
+                                       Backing::OnFirstTouch, solver.threads);
+    pool_ = std::make_unique<SearchPool>(solver.threads);
+    pool_->start();
 }
 
 ExactEndgame::~ExactEndgame() = default;
 
 std::int32_t ExactEndgame::threadCount() const {
-    return solving_->threadCount();
+    return pool_->threadCount();
 }
 
 // Step 1 copies the position; step 2 runs the solver on a thread of its own (with its helpers)
@@ -61,8 +58,6 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
         board_->undo();
     for (const std::int32_t line : board.history())
         board_->play(line);
-    solving_->board = board_.get();
-    solving_->aiPlayer = search.aiPlayer;
 
     std::mutex mutex;
     bool searching = true;
@@ -71,7 +66,7 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
     std::exception_ptr failure;
     std::thread solver([&] {
         try {
-            values = valueEveryMove(*solving_, board_->freeCount(), timeMs);
+            values = solver_->valueEveryMove(*pool_, *board_, board_->freeCount(), timeMs);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -85,9 +80,9 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
     try {
         move = search.think(maxDepth, timeMs, observer);
     } catch (...) {
-        solving_->stop();
+        pool_->stop();
         solver.join();
-        solving_->clearStop();
+        pool_->clearStop();
         throw;
     }
     {
@@ -98,9 +93,9 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
     // solver, which needs less, is left to prove it too, within the time. Otherwise the search's
     // end is the turn's: its time, its depth or a stop.
     if (search.depthReached < board.freeCount())
-        solving_->stop();
+        pool_->stop();
     solver.join();
-    solving_->clearStop();
+    pool_->clearStop();
     if (searchStopped)
         search.clearStop();
     if (failure)
@@ -111,15 +106,15 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
 }
 
 void ExactEndgame::stop() {
-    solving_->stop();
+    pool_->stop();
 }
 
 void ExactEndgame::clearStop() {
-    solving_->clearStop();
+    pool_->clearStop();
 }
 
 void ExactEndgame::halt() {
-    solving_->halt();
+    pool_->halt();
 }
 
 } // namespace lattix

@@ -8,14 +8,16 @@
 namespace lattix {
 
 class Board;
+class SearchPool;
 class Searcher;
+class Solver;
 
 // The exact solver beside the computer's deepening, for SearchSettings::exactEndgame: while
-// the search's iterations run on their threads, the solver works on the same position on
-// threads of its own, with a copy of the board, under the same time limit. When it proves
-// the result in time, the move is its first best one in the search's order, and the search
-// stops there; otherwise the search's own result stands, and the solver stops with it (its
-// time, its depth or a stop). The search's iterations are those it would run alone: only
+// the search's iterations run on their threads, the solver works on the same position on a
+// pool of threads of its own, with a copy of the board, under the same time limit. When it
+// proves the result in time, the move is its first best one in the search's order, and the
+// search stops there; otherwise the search's own result stands, and the solver stops with it
+// (its time, its depth or a stop). The search's iterations are those it would run alone: only
 // fewer of them may run, when the proof comes first.
 class ExactEndgame {
   public:
@@ -44,8 +46,9 @@ class ExactEndgame {
     std::int32_t threadCount() const;
 
   private:
-    std::unique_ptr<Searcher> solving_; // its threads and its solver
-    std::unique_ptr<Board> board_;      // the position being solved, the solver's own copy
+    std::unique_ptr<SearchPool> pool_; // the solver's threads
+    std::unique_ptr<Solver> solver_;
+    std::unique_ptr<Board> board_; // the position being solved, the solver's own copy
 };
 
 } // namespace lattix

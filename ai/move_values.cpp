@@ -9,7 +9,6 @@
 
 #include "ai/ordering.h"
 #include "ai/played_moves.h"
-#include "ai/solver.h"
 #include "board/elapsed.h"
 
 namespace lattix {
@@ -161,8 +160,6 @@ void orderByValue(std::vector<MoveValue>& moves) {
 
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs) {
     Board& board = *searcher.board;
-    if (searcher.useTable && depth >= board.freeCount() && Solver::fits(board))
-        return searcher.solver().valueEveryMove(searcher, depth, timeMs);
     if (searcher.useTable)
         searcher.prepareTable(board.size()); // before the time limit starts
     const Clock::time_point start = Clock::now();

@@ -25,8 +25,8 @@ namespace lattix {
 // a stop already pending leaves every value searched from then on unknown. Like think(), it
 // returns with the searcher idle (no stop pending, unless halted), so that the next search
 // runs.
-// At a depth of at least the lines left, with the table, on a board that the exact solver
-// takes (Solver::fits()), the solver gives the values: the same, found much faster.
+// The exact solver gives the same values at a depth of at least the lines left
+// (Solver::valueEveryMove()), found much faster: Engine::valueEveryMove() takes it there.
 MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs);
 
 // Known values first, best first, equal values in their order as given; then the unknown.

@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "ai/search_threads.h"
-#include "ai/solver.h"
+#include "ai/shared_nodes.h"
 #include "board/failure.h"
 #include "board/geometry.h"
 
@@ -13,7 +12,7 @@ namespace {
 
 // Positions below the root with this many undrawn lines or fewer are searched packed.
 // Without the table that is always cheaper; with it, only for the last few lines, where
-// looking positions up saves less than it costs (measured on the solve of the 4 × 4 opening).
+// looking positions up saves less than it costs (docs/engine.md, "The packed search").
 constexpr std::int32_t kPackedWithoutTable = PackedLines::kMaxLines;
 constexpr std::int32_t kPackedWithTable = 4;
 
@@ -27,34 +26,34 @@ std::int32_t Searcher::solverTableMebibytes(const SearchSettings& settings) {
     return defaultTableMebibytes(geometry::kMaxSize, settings.threads);
 }
 
-SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
-    return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
+std::int32_t Searcher::poolThreads(const SearchSettings& settings) {
+    return settings.tableMebibytes == kNoTable ? 1 : std::max(settings.threads, 1);
 }
 
-Searcher::Searcher(const SearchSettings& settings)
-    : threads_(settings.threads),
+Searcher::Searcher(SearchPool& pool, const SearchSettings& settings)
+    : pool_(&pool), state_(&pool.state()), threads_(settings.threads),
       ownTable_(settings.tableMebibytes, settings.threads, settings.tableBacking),
-      table_(ownTable_.table()), solverTableMebibytes_(solverTableMebibytes(settings)) {
+      table_(ownTable_.table()) {
     useTable = table_ != nullptr;
     // Without the table the search runs alone (think()): no helper.
-    if (settings.threads > 1 && table_) {
-        helpers_ = std::make_unique<SearchThreads>(*table_, settings.threads - 1);
-        busy_ = &helpers_->busyPositions;
+    const std::int32_t helpers = std::min(settings.threads, pool.threadCount()) - 1;
+    if (helpers <= 0 || !table_)
+        return;
+    std::vector<StopFlag*> states;
+    for (std::int32_t k = 1; k <= helpers; ++k) {
+        helpers_.emplace_back(new Searcher(pool, *table_, pool.stateOf(k)));
+        states.push_back(&pool.stateOf(k));
     }
+    sharedNodes_ = std::make_unique<SharedNodes>(std::move(states));
+    busy_ = &sharedNodes_->busyPositions;
+    for (const std::unique_ptr<Searcher>& helper : helpers_)
+        helper->busy_ = busy_;
 }
 
-Searcher::Searcher(TranspositionTable& shared) : table_(&shared) {}
+Searcher::Searcher(SearchPool& pool, TranspositionTable& shared, StopFlag& state)
+    : pool_(&pool), state_(&state), table_(&shared) {}
 
-Solver& Searcher::solver() {
-    if (!solver_)
-        solver_ =
-            std::make_unique<Solver>(solverTableMebibytes_, Backing::OnFirstTouch, threadCount());
-    return *solver_;
-}
-
-Searcher::~Searcher() {
-    retireTimer(); // none runs unless a think() is being torn down with its thread
-}
+Searcher::~Searcher() = default;
 
 std::int32_t Searcher::threadCount() const {
     return threads_;
@@ -63,7 +62,14 @@ std::int32_t Searcher::threadCount() const {
 // Also sizes the move stack for the board: a lack of memory is "Out of memory" here, before
 // the search begins, and never during it.
 void Searcher::setUpSearch() {
-    const std::size_t entries = moveStackEntries(board->lineCount());
+    sizeMoveStack(board->lineCount());
+    packedLimit_ = packedSearch && board->playerCount() == 2
+                       ? (useTable ? kPackedWithTable : kPackedWithoutTable)
+                       : 0;
+}
+
+void Searcher::sizeMoveStack(std::int32_t lineCount) {
+    const std::size_t entries = moveStackEntries(lineCount);
     if (moveStack.size() < entries) {
         try {
             moveStack.assign(entries, 0);
@@ -71,9 +77,36 @@ void Searcher::setUpSearch() {
             throw Failure(kOutOfMemory);
         }
     }
-    packedLimit_ = packedSearch && board->playerCount() == 2
-                       ? (useTable ? kPackedWithTable : kPackedWithoutTable)
-                       : 0;
+}
+
+// On this thread, before the helpers' part begins, so that nothing is allocated once the
+// search has begun: their counters start again, and their move stacks fit the board.
+void Searcher::prepareHelpers() {
+    for (const std::unique_ptr<Searcher>& helper : helpers_) {
+        helper->leafCount = helper->nodeCount = 0;
+        helper->sizeMoveStack(board->lineCount());
+    }
+}
+
+void Searcher::followMain(const Searcher& main, Board& own) {
+    board = &own;
+    aiPlayer = main.aiPlayer;
+    useTable = main.useTable;
+    packedSearch = main.packedSearch;
+    setUpSearch();
+}
+
+void Searcher::runTask(std::int32_t timeMs, std::int32_t threads,
+                       const std::function<void(Searcher&)>& work) {
+    const std::int32_t count = std::min(threads, std::int32_t(helpers_.size()) + 1);
+    prepareHelpers();
+    pool_->runTask(*board, timeMs, count, [&](SearchPool::Thread& thread) {
+        if (thread.index == 0)
+            return work(*this);
+        Searcher& helper = *helpers_[std::size_t(thread.index - 1)];
+        helper.followMain(*this, *thread.board);
+        work(helper);
+    });
 }
 
 } // namespace lattix

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "ai/busy_positions.h"
 #include "ai/engine.h"
 #include "ai/first_moves.h"
 #include "ai/packed_position.h"
+#include "ai/search_pool.h"
+#include "ai/search_state.h"
 #include "ai/shared_moves.h"
 #include "ai/sized_table.h"
 #include "ai/transposition_table.h"
@@ -24,11 +21,13 @@
 
 namespace lattix {
 
-class SearchThreads;
-class Solver;
+class SharedNodes;
 
 // The computer's engine: a fail-hard alpha-beta search in negamax form, played in place on
-// the game's board, deepened under a depth and a time limit.
+// the game's board, deepened under a depth and a time limit. One searcher is the search of one
+// thread: it runs on the threads of a pool (ai/search_pool.h), which holds its time limit and
+// its stop, and keeps a helper searcher of its own for each of the pool's other threads, which
+// search the moves that it shares out (ai/shared_nodes.h).
 //
 // Values are in hundredths of a quad, seen from the player to move: 100 per quad of lead
 // for the computer's side plus 1 for every quad with exactly two sides drawn.
@@ -37,18 +36,12 @@ class Solver;
 //
 // How a stop reaches the search: stop(), halt() and the time limit each make state() Stopped,
 // and every node of the search loads it once; a search that finds it stopped unwinds at once.
-// While no think() runs, the state is Idle. think() arms its time limit only over a state that
-// is not Stopped, so a stop that comes after the previous think() returned and before this one
-// arms its limit is kept, and this think() then searches nothing. Each think() has a timer thread
-// of its own, started when the limit is armed and woken and joined before think() returns: no timer
-// outlives its think(), so none can stop or extend a later one.
+// The pool's stop rules hold (SearchPool): a stop made between two think() calls is kept for
+// the next, and no timer outlives its think().
 class Searcher {
   public:
-    // The solver's table in MiB: the size asked for it, else the search's. With the search's
-    // sized for each board (the window's), the rule's for the largest board, whose pages the
-    // solver takes only as it first uses them: the hint and the review solve under a time limit
-    // of seconds, in which the size hardly counts, and so the window stays small on a machine
-    // of two threads.
+    // The exact solver's table in MiB for an engine of these settings: the size asked for it,
+    // else the search's, else the rule's for the largest board (docs/engine.md).
     static std::int32_t solverTableMebibytes(const SearchSettings& settings);
 
     // Move stack entries that a search with lineCount free lines can need at most. Every node
@@ -59,21 +52,17 @@ class Searcher {
         const std::size_t f = std::size_t(lineCount);
         return f * (f + 1) / 2;
     }
-    // What the search may do now, one thing a state. The last two stop it.
-    enum class State : std::uint8_t {
-        Idle,      // no think() runs: search() called by itself goes on
-        Searching, // a think() runs within its time limit, or a helper searches a shared move
-        Stopped,   // stop(), halt() or the time limit: the search unwinds, its iteration dropped
-        // The main thread's, while it searches a shared move whose result another thread has
-        // given first: that move's search unwinds, and the main thread takes up its state again.
-        Abandoned,
-    };
-    static constexpr bool stops(State state) { return state >= State::Stopped; }
+    using State = SearchState;
+    static constexpr bool stops(State state) { return lattix::stops(state); }
     // The root window. Alpha is 0x8FFFFFFF, so that negating either bound never overflows.
     static constexpr std::int32_t kRootAlpha = -1'879'048'193;
     static constexpr std::int32_t kRootBeta = 2'147'483'647;
 
-    explicit Searcher(const SearchSettings& settings = {});
+    // The threads that a searcher with these settings searches on: one without a table, for
+    // the search without it runs alone.
+    static std::int32_t poolThreads(const SearchSettings& settings);
+    // Searches on pool's threads, as many as settings give at most.
+    explicit Searcher(SearchPool& pool, const SearchSettings& settings = {});
     ~Searcher();
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -95,29 +84,24 @@ class Searcher {
     std::int32_t think(std::int32_t maxDepth, std::int32_t timeMs,
                        const IterationObserver& observer = {});
 
-    // From any thread: the running search unwinds at once, its iteration is dropped. Made while
-    // no think() runs, the stop is kept for the next think(), which then searches nothing.
-    void stop();
-    // Forgets a stop that no think() has seen, for the start of a computer's turn. Only while
-    // no think() runs.
-    void clearStop();
-    // From any thread: stops the running search and makes every later think() return at once.
-    // For shutting down while a search may be running.
-    void halt();
+    // The pool's stop, clearStop() and halt() (SearchPool): the running search unwinds at once,
+    // its iteration dropped; a stop made while no think() runs is kept for the next.
+    void stop() { pool_->stop(); }
+    void clearStop() { pool_->clearStop(); }
+    void halt() { pool_->halt(); }
 
     // Runs work on this thread with this searcher and on up to threads − 1 of its helpers with
-    // theirs, each helper on a copy of the board's position, under one time limit of timeMs for
-    // all (a negative one is no time at all); returns once every one has returned, with the
-    // searcher idle again, as after think(). The time limit and a stop end every search; each
-    // work looks at the state of its searcher and of this one between its searches. The first
-    // error of any thread is thrown once all have returned.
+    // theirs, each on a copy of the board's position set up as this one's, under one time limit
+    // for all (SearchPool::runTask()); returns with the searcher idle again, as after think().
+    // Each work looks at the state of its searcher and of this one between its searches.
     void runTask(std::int32_t timeMs, std::int32_t threads,
                  const std::function<void(Searcher&)>& work);
 
-    std::atomic<State>& state() { return timers_.state; }
-    const std::atomic<State>& state() const { return timers_.state; }
+    // This thread's stop state, the pool's.
+    StopFlag& state() { return *state_; }
+    const StopFlag& state() const { return *state_; }
     // Timer threads started and not yet joined: 1 while a think() with a time limit runs.
-    std::int32_t timerCount() const { return timers_.timerCount.load(); }
+    std::int32_t timerCount() const { return pool_->timerCount(); }
 
     Board* board = nullptr; // the game's board, not owned
     std::int32_t aiPlayer = -1;
@@ -155,33 +139,23 @@ class Searcher {
     // starts. Only while no think() runs.
     void prepareTable(std::int32_t boardSize) { ownTable_.prepare(boardSize); }
 
-    // The exact solver of positions to the end of the game, which valueEveryMove() uses at
-    // that depth, with its own table; made the first time, outside any search.
-    Solver& solver();
-
     std::int32_t threadCount() const;
     // Null without a table; then useTable is false, and search() searches without one.
     const TranspositionTable* table() const { return table_; }
 
   private:
-    friend class SearchThreads;
-    // A helper of another searcher: it searches with that searcher's table.
-    explicit Searcher(TranspositionTable& shared);
+    // A helper of another searcher, for one thread of its pool: it searches with that
+    // searcher's table, under that thread's state.
+    Searcher(SearchPool& pool, TranspositionTable& shared, StopFlag& state);
 
     using Clock = std::chrono::steady_clock;
 
-    // What the timer thread shares with the searcher. The mutex orders arming, expiry,
-    // retiring and halting; the search itself only loads the state.
-    struct Timers {
-        std::atomic<State> state{State::Idle};
-        std::atomic<std::int32_t> timerCount{0};
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool halted = false;
-        bool retired = false; // the running think() has returned: its timer stores nothing
-    };
-
     void setUpSearch();
+    void sizeMoveStack(std::int32_t lineCount);
+    void prepareHelpers();
+    // Takes up main's position, on this helper's thread with its copy of the board, and main's
+    // side and options: its move stack is sized before its search begins.
+    void followMain(const Searcher& main, Board& board);
 
     // What the steps of one node's search share: its position's facts, fixed while it runs.
     struct Node {
@@ -330,24 +304,23 @@ class Searcher {
     bool stopped() { return stops(state().load(std::memory_order_relaxed)); }
 
     std::int32_t deepen(std::int32_t maxDepth, Clock::time_point start,
-                        const IterationObserver& observer, SearchThreads*& helpers);
+                        const IterationObserver& observer);
     bool countRepeats(std::int32_t depth, std::int32_t maxDepth, std::int64_t leaves,
                       std::int64_t nodes);
-    void armTimer(std::int32_t timeMs, Clock::time_point start);
-    void runTimer(Clock::time_point deadline);
-    void retireTimer();
-    void stopHelpers();
+    // Ends the helpers' part in think(), if they still share, and adds their counts.
+    void finishSharing();
 
-    Timers timers_;
-    std::thread timerThread_; // the running think()'s timer, if armed
+    SearchPool* pool_;
+    StopFlag* state_;
     std::int32_t threads_ = 1;
     SizedTable ownTable_; // none in a helper
     TranspositionTable* table_;
-    std::unique_ptr<SearchThreads> helpers_; // null when think() searches alone
-    std::unique_ptr<Solver> solver_;         // null until first needed, and in a helper
-    std::int32_t solverTableMebibytes_ = 0;
-    // The helpers that think() has started, which the search shares its moves with.
-    SearchThreads* sharing_ = nullptr;
+    // One for each helper thread of the pool that think() and runTask() search on; none when
+    // the searcher searches alone, and in a helper.
+    std::vector<std::unique_ptr<Searcher>> helpers_;
+    std::unique_ptr<SharedNodes> sharedNodes_; // with the helpers
+    // The shared nodes while think() shares its moves with the helpers, else null.
+    SharedNodes* sharing_ = nullptr;
     // The root move that the last search of this think() found best, −1 for none: the next
     // root tries it first. Only an order: any move first gives the same results.
     std::int32_t lastBest_ = -1;

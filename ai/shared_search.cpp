@@ -5,11 +5,11 @@
 #include "ai/move_tries.h"
 #include "ai/ordering.h"
 #include "ai/played_moves.h"
-#include "ai/search_threads.h"
 #include "ai/searcher.h"
+#include "ai/shared_nodes.h"
 #include "ai/table_probe.h"
 
-// The main thread's first line, searched with the helpers (ai/search_threads.h), and a helper's
+// The main thread's first line, searched with the helpers (ai/shared_nodes.h), and a helper's
 // search of a move shared out. A node on the first line takes its moves in the order of the
 // search alone: at the root the move that the last iteration found best is searched first,
 // below it the moves that searchNode() tries ahead of its order come first. The first move is
@@ -167,7 +167,7 @@ std::int32_t Searcher::shareMoves(const Node& node, std::int32_t firstPlace,
                                   std::int32_t& best) {
     const std::int32_t* const entries = moveStack.data() + node.base;
     ++sharedNodeCount;
-    std::array<std::uint64_t, SearchThreads::kMaxMoves> keys; // set as far as used
+    std::array<std::uint64_t, SharedNodes::kMaxMoves> keys; // set as far as used
     for (std::int32_t k = 0; k < node.count; ++k)
         keys[std::size_t(k)] = replyKey(node, entries[k]);
     sharing_->share(*board, node.depth, beta, {entries, std::size_t(node.count)},

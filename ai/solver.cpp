@@ -7,7 +7,7 @@
 
 #include "ai/move_values.h"
 #include "ai/ordering.h"
-#include "ai/searcher.h"
+#include "ai/search_pool.h"
 #include "ai/solver_search.h"
 #include "board/board.h"
 #include "board/elapsed.h"
@@ -50,18 +50,18 @@ class SolverRun {
         : solver_(solver), children_(children), pending_(std::move(pending)),
           results_(pending_.size()) {}
 
-    void work(Searcher& own, const Searcher& main) {
+    void work(SearchPool::Thread& own, const StopFlag& main) {
         const std::size_t slot = nextSearch_.fetch_add(1);
         SolverSearch& search = *solver_.searches_[slot];
         search.position().setUp(*own.board);
         for (;;) {
-            if (Searcher::stops(own.state().load()) || Searcher::stops(main.state().load()))
+            if (stops(own.state->load()) || stops(main.load()))
                 return;
             std::size_t k = next_.fetch_add(1);
             const bool helping = k >= pending_.size();
             if (helping && (k = unfinished()) == pending_.size())
                 return;
-            search.watch(&own.state(), &main.state(), &results_[k].done);
+            search.watch(own.state, &main, &results_[k].done);
             search.vary(helping ? std::int32_t(slot) : 0);
             solve(search, k);
         }
@@ -145,9 +145,9 @@ bool Solver::fits(const Board& board) {
     return SolverGeometry::fits(board.size()) && board.playerCount() == 2;
 }
 
-MoveValues Solver::valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs) {
+MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t depth,
+                                  std::int32_t timeMs) {
     const auto start = std::chrono::steady_clock::now();
-    Board& board = *searcher.board;
     const std::int32_t mover = board.current();
     const std::int32_t lead = board.score(mover) - board.score(1 - mover);
     const SolverGeometry& geometry = solverGeometry(board.size());
@@ -185,19 +185,20 @@ MoveValues Solver::valueEveryMove(Searcher& searcher, std::int32_t depth, std::i
             pending.push_back(children.size() - 1);
     }
 
-    // Step 2: the children solved on the searcher's threads, each taking the next, with as
+    // Step 2: the children solved on the pool's threads, each taking the next, with as
     // much of the table as the lines left can fill.
     if (!pending.empty()) {
         table_.useBuckets(std::size_t(1) << std::clamp(board.freeCount() - kSpareLines, 10, 40));
         const std::int32_t threads =
-            std::min({searcher.threadCount(), threads_, std::int32_t(pending.size())});
+            std::min({pool.threadCount(), threads_, std::int32_t(pending.size())});
         SolverRun run(*this, children, std::move(pending));
-        searcher.runTask(timeMs, threads, [&](Searcher& own) { run.work(own, searcher); });
+        pool.runTask(board, timeMs, threads,
+                     [&](SearchPool::Thread& own) { run.work(own, pool.state()); });
         for (std::size_t k = 0; k < run.pendingCount(); ++k)
             children[run.child(k)].value = run.value(k);
         result.nodeCount += run.nodeCount();
     } else {
-        searcher.clearStop(); // idle afterwards, as with a search
+        pool.clearStop(); // idle afterwards, as with a search
     }
 
     // Step 3: each move's value in hundredths, the lead so far included, best first.

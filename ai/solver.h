@@ -10,14 +10,14 @@
 namespace lattix {
 
 class Board;
-class Searcher;
+class SearchPool;
 class SolverSearch;
 
 // The exact solver: the value of every move of a position at the depth of every line left,
 // each exactly what the plain search gives at that depth (100 times the final margin for the
 // side to move), found by a search of its own over the quads still to win (ai/solver_search.h).
-// It works on the threads of a searcher (Searcher::runTask()), under the searcher's time
-// limit and stop, and with a table of its own, taken once when it is made.
+// It works on the threads of a pool (SearchPool::runTask()), under the pool's time limit and
+// stop, and with a table of its own, taken once when it is made.
 class Solver {
   public:
     Solver(std::int32_t tableMebibytes, Backing backing, std::int32_t threads);
@@ -29,8 +29,10 @@ class Solver {
     static bool fits(const Board& board);
 
     // valueEveryMove() at a depth of at least the lines left: the same moves in the same
-    // order with the same values (ai/move_values.h), on searcher's board and threads.
-    MoveValues valueEveryMove(Searcher& searcher, std::int32_t depth, std::int32_t timeMs);
+    // order with the same values (ai/move_values.h), of board, which it leaves as it was, on
+    // pool's threads, as many as it was made for at most.
+    MoveValues valueEveryMove(SearchPool& pool, Board& board, std::int32_t depth,
+                              std::int32_t timeMs);
 
     // Only while it does not solve.
     void clearTable() { table_.clear(); }

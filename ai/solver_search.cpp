@@ -27,7 +27,7 @@ SolverSearch::SolverSearch(const SolverGeometry& geometry, SolverTable& table)
 
 bool SolverSearch::pollStop() {
     for (const StopFlag* flag : watched_)
-        if (flag != nullptr && Searcher::stops(flag->load(std::memory_order_relaxed)))
+        if (flag != nullptr && stops(flag->load(std::memory_order_relaxed)))
             stopped_ = true;
     if (done_ != nullptr && done_->load(std::memory_order_relaxed))
         stopped_ = true;

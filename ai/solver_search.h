@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ai/searcher.h"
+#include "ai/search_state.h"
 #include "ai/solver_board.h"
 #include "ai/solver_table.h"
 
@@ -27,8 +27,6 @@ namespace lattix {
 // Aligned to its own cache lines: each thread writes its own at every node.
 class alignas(64) SolverSearch {
   public:
-    using StopFlag = std::atomic<Searcher::State>;
-
     SolverSearch(const SolverGeometry& geometry, SolverTable& table);
 
     SolverPosition& position() { return position_; }

@@ -12,6 +12,7 @@
 #include "ai/ordering.h"
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "tests/support/pooled_searcher.h"
 #include "yardstick/bench_positions.h"
 #include "yardstick/reference_engine.h"
 
@@ -64,7 +65,8 @@ template <typename SearcherType> std::int64_t deepen(SearcherType& searcher, std
 void shippedSearch(benchmark::State& state, const Position& position) {
     lattix::Board board(position.size);
     setUp(board, position);
-    lattix::Searcher searcher;
+    lattix::test::PooledSearcher searcherPool;
+    lattix::Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.useTable = false;
@@ -79,7 +81,8 @@ void shippedSearch(benchmark::State& state, const Position& position) {
 void tableSearch(benchmark::State& state, const Position& position) {
     lattix::Board board(position.size);
     setUp(board, position);
-    lattix::Searcher searcher;
+    lattix::test::PooledSearcher searcherPool;
+    lattix::Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     std::int64_t nodes = 0;
@@ -99,7 +102,8 @@ void tableSearch(benchmark::State& state, const Position& position) {
 void gameSearch(benchmark::State& state, const Position& position, bool packed) {
     lattix::Board board(position.size);
     setUp(board, position);
-    lattix::Searcher searcher;
+    lattix::test::PooledSearcher searcherPool;
+    lattix::Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.packedSearch = packed;
@@ -150,8 +154,9 @@ void referenceSearch(benchmark::State& state, const Position& position) {
 void threadsSearch(benchmark::State& state, const Position& position) {
     lattix::Board board(position.size);
     setUp(board, position);
-    lattix::Searcher searcher(lattix::SearchSettings{
+    lattix::test::PooledSearcher searcherPool(lattix::SearchSettings{
         std::int32_t(state.range(0)), lattix::SearchSettings::kDefaultTableMebibytes});
+    lattix::Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     for (auto _ : state) {

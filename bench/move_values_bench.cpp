@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "ai/engine.h"
 #include "ai/move_values.h"
 #include "ai/searcher.h"
 #include "board/board.h"
+#include "tests/support/pooled_searcher.h"
 
 namespace {
 
@@ -17,7 +19,8 @@ constexpr std::int32_t kLines = 24;
 void plainSolve(benchmark::State& state) {
     for (auto _ : state) {
         lattix::Board board(4);
-        lattix::Searcher searcher;
+        lattix::test::PooledSearcher searcherPool;
+        lattix::Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = 0;
         benchmark::DoNotOptimize(searcher.think(kLines + 1, kLongTime));
@@ -25,13 +28,12 @@ void plainSolve(benchmark::State& state) {
     }
 }
 
+// Through the engine, which takes the exact solver at the depth of every line left.
 void everyMoveSolved(benchmark::State& state) {
     for (auto _ : state) {
         lattix::Board board(4);
-        lattix::Searcher searcher;
-        searcher.board = &board;
-        searcher.aiPlayer = 0;
-        const lattix::MoveValues values = lattix::valueEveryMove(searcher, kLines, kLongTime);
+        lattix::Engine engine;
+        const lattix::MoveValues values = engine.valueEveryMove(board, 0, kLines, kLongTime);
         if (values.bestCount() != kLines || values.moves.front().value != -300)
             state.SkipWithError("the 4 x 4 opening is not a loss by 3 for every move");
         state.counters["nodes"] = double(values.nodeCount);
@@ -49,7 +51,8 @@ void plainMiddle(benchmark::State& state) {
     for (auto _ : state) {
         lattix::Board board(6);
         playTwoMoves(board);
-        lattix::Searcher searcher({1});
+        lattix::test::PooledSearcher searcherPool({1});
+        lattix::Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         benchmark::DoNotOptimize(searcher.think(7, kLongTime));
@@ -61,7 +64,8 @@ void everyMoveMiddle(benchmark::State& state) {
     for (auto _ : state) {
         lattix::Board board(6);
         playTwoMoves(board);
-        lattix::Searcher searcher({std::int32_t(state.range(0))});
+        lattix::test::PooledSearcher searcherPool({std::int32_t(state.range(0))});
+        lattix::Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         const lattix::MoveValues values = lattix::valueEveryMove(searcher, 7, kLongTime);

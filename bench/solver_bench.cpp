@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ai/move_values.h"
-#include "ai/searcher.h"
+#include "ai/search_pool.h"
+#include "ai/solver.h"
 #include "board/board.h"
 
 namespace {
@@ -29,13 +29,11 @@ void solver(benchmark::State& state, const Position& position) {
         lattix::Board board(position.size);
         for (const std::int32_t line : position.lines)
             board.play(line);
-        lattix::SearchSettings settings{threads, lattix::SearchSettings::kMinTableMebibytes};
-        settings.solverTableMebibytes = kTableMebibytes;
-        lattix::Searcher searcher(settings);
-        searcher.board = &board;
-        searcher.aiPlayer = board.current();
+        lattix::SearchPool pool(threads);
+        pool.start();
+        lattix::Solver solver(kTableMebibytes, lattix::Backing::OnFirstTouch, threads);
         const lattix::MoveValues values =
-            lattix::valueEveryMove(searcher, board.freeCount(), kLongTime);
+            solver.valueEveryMove(pool, board, board.freeCount(), kLongTime);
         if (!values.complete())
             state.SkipWithError("not solved");
         state.counters["nodes"] = double(values.nodeCount);

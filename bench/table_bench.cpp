@@ -17,6 +17,7 @@
 #include "ai/table_size.h"
 #include "ai/zeroed_memory.h"
 #include "board/board.h"
+#include "tests/support/pooled_searcher.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ void firstThink(benchmark::State& state, Search search, bool untouched) {
     lattix::Board board(search.size);
     for (auto _ : state) {
         state.PauseTiming();
-        auto searcher = std::make_unique<lattix::Searcher>(settings);
+        auto pooled = std::make_unique<lattix::test::PooledSearcher>(settings);
+        lattix::Searcher* searcher = &pooled->searcher;
         searcher->board = &board;
         searcher->aiPlayer = board.current();
         searcher->prepareTable(board.size()); // what think() does before its time starts
@@ -66,7 +68,7 @@ void firstThink(benchmark::State& state, Search search, bool untouched) {
         state.SetIterationTime(secondsSince(start));
         state.counters["nodes"] = double(searcher->nodeCount);
         state.PauseTiming();
-        searcher.reset();
+        pooled.reset();
         state.ResumeTiming();
     }
 }
@@ -77,7 +79,9 @@ void firstThink(benchmark::State& state, Search search, bool untouched) {
 void warmThink(benchmark::State& state, Search search) {
     const auto threads = std::int32_t(state.range(0));
     lattix::Board board(search.size);
-    lattix::Searcher searcher(lattix::programSearchSettings(threads, lattix::kTableForBoard));
+    lattix::test::PooledSearcher searcherPool(
+        lattix::programSearchSettings(threads, lattix::kTableForBoard));
+    lattix::Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.think(search.depth, 3'600'000);

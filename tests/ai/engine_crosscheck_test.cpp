@@ -11,6 +11,7 @@
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"
 #include "tests/ai/search_iterations.h"
+#include "tests/support/pooled_searcher.h"
 #include "yardstick/bench_positions.h"
 #include "yardstick/reference_engine.h"
 
@@ -35,7 +36,8 @@ std::vector<Report> shipped(std::int32_t size, const std::vector<std::int32_t>& 
                             std::int32_t depth) {
     Board board(size);
     trial::playLines(board, moves);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     searcher.useTable = false;

@@ -19,6 +19,7 @@
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"
 #include "tests/ai/search_iterations.h"
+#include "tests/support/pooled_searcher.h"
 #include "tests/support/process_threads.h"
 #include "yardstick/reference_engine.h"
 
@@ -71,7 +72,8 @@ TEST_P(MoveValuesOnRandomPositions, MatchTheReferenceAndLeadWithThinksChoice) {
         trial::playLines(board, moves);
         if (board.freeCount() == 0)
             continue;
-        Searcher searcher;
+        test::PooledSearcher searcherPool;
+        Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         searcher.useTable = c.useTable;
@@ -155,7 +157,8 @@ TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
         const std::int32_t depth = 1 + std::int32_t(rng() % std::uint32_t(c.deepest));
         Board board(c.size);
         trial::playLines(board, moves);
-        Searcher searcher({c.threads, 1});
+        test::PooledSearcher searcherPool({c.threads, 1});
+        Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         searcher.useTable = c.useTable;
@@ -165,7 +168,8 @@ TEST_P(MoveValuesAgainstTheFullWindow, GiveItsValueForEveryMove) {
 
         std::vector<std::int32_t> order(std::size_t(board.freeCount()));
         orderedMoves(board, order.data(), std::int32_t(order.size()));
-        Searcher fullWindow({1, 1});
+        test::PooledSearcher fullWindowPool({1, 1});
+        Searcher& fullWindow = fullWindowPool.searcher;
         fullWindow.board = &board;
         fullWindow.aiPlayer = searcher.aiPlayer;
         fullWindow.useTable = c.useTable;
@@ -225,7 +229,8 @@ TEST(MoveValues, TheSameAtOneTwoAndFourThreads) {
             board.play(board.lineFromText(move));
         std::optional<std::vector<std::tuple<std::int32_t, std::int32_t, bool>>> single;
         for (const std::int32_t threads : {1, 2, 4}) {
-            Searcher searcher({threads, 16});
+            test::PooledSearcher searcherPool({threads, 16});
+            Searcher& searcher = searcherPool.searcher;
             searcher.board = &board;
             searcher.aiPlayer = board.current();
             const MoveValues values = valueEveryMove(searcher, 5, kLongTime);
@@ -242,7 +247,8 @@ TEST(MoveValues, TheSameAtOneTwoAndFourThreads) {
 // A stop from another thread ends the search of every thread, not only the caller's.
 TEST(MoveValues, AStopFromAnotherThreadEndsEveryThreadsSearch) {
     Board board(6);
-    Searcher searcher({4, 16});
+    test::PooledSearcher searcherPool({4, 16});
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     std::thread stopper([&] {
@@ -259,7 +265,8 @@ TEST(MoveValues, AStopFromAnotherThreadEndsEveryThreadsSearch) {
 // process has no thread beyond those of the searcher, its timer and the one that analyses.
 TEST(MoveValues, RunsOnTheSearchersOwnThreads) {
     Board board(6);
-    Searcher searcher({4, 16});
+    test::PooledSearcher searcherPool({4, 16});
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     const std::int32_t before = std::int32_t(test::processThreadCount());
@@ -282,7 +289,8 @@ TEST(MoveValues, RunsOnTheSearchersOwnThreads) {
 // search is known, and the stop is spent.
 TEST(MoveValues, AStopMadeBeforeLeavesEverySearchedValueUnknownOnEveryThread) {
     Board board(4);
-    Searcher searcher({4, 16});
+    test::PooledSearcher searcherPool({4, 16});
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     searcher.stop();
@@ -298,7 +306,8 @@ TEST(MoveValues, AStopMadeBeforeLeavesEverySearchedValueUnknownOnEveryThread) {
 // 2 × 2 dots every line is worth the same, and the order of the four is the board's own.
 TEST(MoveValues, TiesKeepTheSearchOrder) {
     Board board(2);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     const std::int32_t chosen = searcher.think(4, kLongTime);
@@ -312,7 +321,8 @@ TEST(MoveValues, TiesKeepTheSearchOrder) {
 
 TEST(MoveValues, NoTimeLeavesEveryMoveThatNeedsASearchUnknown) {
     Board board(4);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     const MoveValues values = valueEveryMove(searcher, 3, -5);
@@ -330,7 +340,8 @@ TEST(MoveValues, NoTimeLeavesEveryMoveThatNeedsASearchUnknown) {
 TEST(MoveValues, TheTimeLimitStopsASearchThatWouldRunForHours) {
     for (const std::int32_t threads : {1, 4}) {
         Board board(6);
-        Searcher searcher({threads, 16});
+        test::PooledSearcher searcherPool({threads, 16});
+        Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = 0;
         const MoveValues values = valueEveryMove(searcher, 60, 100);
@@ -345,7 +356,8 @@ TEST(MoveValues, TheTimeLimitStopsASearchThatWouldRunForHours) {
 // The time limit's stop ends with the analysis: a think() after it searches as usual.
 TEST(MoveValues, AThinkAfterAnAnalysisThatRanOutOfTimeSearches) {
     Board board(6);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     ASSERT_FALSE(valueEveryMove(searcher, 60, 50).complete());
@@ -359,7 +371,8 @@ TEST(MoveValues, AThinkAfterAnAnalysisThatRanOutOfTimeSearches) {
 // again afterwards.
 TEST(MoveValues, SearchesBetweenThinksOfTheSameSearcher) {
     Board board(3);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     const std::int32_t first = searcher.think(3, kLongTime);
@@ -371,7 +384,8 @@ TEST(MoveValues, SearchesBetweenThinksOfTheSameSearcher) {
 TEST(MoveValues, DepthOneIsTheBoardAfterEachMoveWithoutASearch) {
     Board board(3);
     board.play(0);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     const MoveValues values = valueEveryMove(searcher, 1, 0);
@@ -387,7 +401,8 @@ TEST(MoveValues, AFullBoardHasNoMoves) {
     Board board(2);
     for (std::int32_t line = 0; line < 4; ++line)
         board.play(line);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     const MoveValues values = valueEveryMove(searcher, 3, kLongTime);

@@ -14,6 +14,7 @@
 #include "ai/solver_table.h"
 #include "ai/table_size.h"
 #include "board/board.h"
+#include "tests/support/pooled_searcher.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ namespace {
 TEST(NoAllocation, ThinkAllocatesNothingBetweenItsFirstAndLastIteration) {
     constexpr std::int32_t kDepth = 7; // shared from depth 5; quick in a sanitizer's build
     for (const std::int32_t threads : {1, 2, std::max(4, hardwareThreads())}) {
-        Searcher searcher(SearchSettings{threads, 16});
+        test::PooledSearcher searcherPool(SearchSettings{threads, 16});
+        Searcher& searcher = searcherPool.searcher;
         Board board(5);
         searcher.board = &board;
         searcher.aiPlayer = 0;
@@ -77,7 +79,8 @@ TEST(NoAllocation, ThinkAllocatesNothingBetweenItsFirstAndLastIteration) {
 TEST(NoAllocation, ALargerBoardGetsItsTableBeforeTheSearchAndNothingDuringIt) {
     constexpr std::int32_t kDepth = 7;
     for (const std::int32_t threads : {1, std::max(4, hardwareThreads())}) {
-        Searcher searcher(SearchSettings{threads, kTableForBoard, Backing::AtOnce});
+        test::PooledSearcher searcherPool(SearchSettings{threads, kTableForBoard, Backing::AtOnce});
+        Searcher& searcher = searcherPool.searcher;
         Board small(3);
         searcher.board = &small;
         searcher.aiPlayer = 0;

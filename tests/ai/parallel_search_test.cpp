@@ -16,6 +16,7 @@
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"
 #include "tests/ai/search_iterations.h"
+#include "tests/support/pooled_searcher.h"
 #include "yardstick/bench_positions.h"
 #include "yardstick/reference_engine.h"
 
@@ -93,7 +94,8 @@ TEST_P(ParallelSearch, EveryIterationIsThatOfOneThreadAndOfTheReference) {
         expected.push_back(reference(position));
     for (const std::int32_t threads : threadCounts()) {
         // One searcher for all positions, so that entries of earlier searches meet later ones.
-        Searcher searcher(SearchSettings{threads, 1});
+        test::PooledSearcher searcherPool(SearchSettings{threads, 1});
+        Searcher& searcher = searcherPool.searcher;
         ASSERT_EQ(searcher.threadCount(), threads);
         for (std::size_t k = 0; k < positions.size(); ++k)
             ASSERT_EQ(thought(searcher, positions[k]), expected[k])
@@ -122,13 +124,15 @@ TEST(ParallelSearch, SharedFirstLineGivesTheIterationsOfOneThread) {
                              5 + std::int32_t(rng() % (size == 6 ? 4 : 6))});
     }
     std::vector<std::vector<Result>> expected;
-    Searcher one(SearchSettings{1, 16});
+    test::PooledSearcher onePool(SearchSettings{1, 16});
+    Searcher& one = onePool.searcher;
     for (const Position& position : positions)
         expected.push_back(thought(one, position));
     for (const std::int32_t threads : threadCounts()) {
         if (threads == 1)
             continue;
-        Searcher searcher(SearchSettings{threads, 16});
+        test::PooledSearcher searcherPool(SearchSettings{threads, 16});
+        Searcher& searcher = searcherPool.searcher;
         std::int64_t shared = 0;
         for (std::size_t k = 0; k < positions.size(); ++k) {
             ASSERT_EQ(thought(searcher, positions[k]), expected[k])
@@ -148,7 +152,8 @@ TEST(ParallelSearch, BenchmarkPositionsAsOneThreadAndTheReferenceFindThem) {
         const Position position{bench.size, bench.moves, bench.depth};
         const std::vector<Result> expected = reference(position);
         for (const std::int32_t threads : threadCounts()) {
-            Searcher searcher(SearchSettings{threads, 16});
+            test::PooledSearcher searcherPool(SearchSettings{threads, 16});
+            Searcher& searcher = searcherPool.searcher;
             EXPECT_EQ(thought(searcher, position), expected)
                 << bench.name << ", " << threads << " threads";
         }
@@ -159,7 +164,8 @@ TEST(ParallelSearch, BenchmarkPositionsAsOneThreadAndTheReferenceFindThem) {
 // searcher thinks again at once with every thread.
 TEST(ParallelSearch, StopEndsEveryThreadAndTheNextThinkStartsAfresh) {
     const std::int32_t threads = std::max(4, hardwareThreads());
-    Searcher searcher(SearchSettings{threads, 16});
+    test::PooledSearcher searcherPool(SearchSettings{threads, 16});
+    Searcher& searcher = searcherPool.searcher;
     Board board(5);
     searcher.board = &board;
     searcher.aiPlayer = 0;
@@ -187,12 +193,15 @@ TEST(ParallelSearch, StopEndsEveryThreadAndTheNextThinkStartsAfresh) {
 // the machine.
 TEST(ParallelSearch, StopsAtRandomMomentsKeepTheCompletedIterations) {
     const Position opening{4, {}, 11};
-    Searcher one(SearchSettings{1, 16});
+    test::PooledSearcher onePool(SearchSettings{1, 16});
+    Searcher& one = onePool.searcher;
     const std::vector<Result> expected = thought(one, opening);
     const Position shallow{4, {}, 6};
     const std::vector<Result> expectedShallow(expected.begin(), expected.begin() + 6);
 
-    Searcher searcher(SearchSettings{std::max(4, hardwareThreads()), 16});
+    test::PooledSearcher searcherPool(SearchSettings{std::max(4, hardwareThreads()), 16});
+
+    Searcher& searcher = searcherPool.searcher;
     searcher.clearTable();
     const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(thought(searcher, opening), expected);
@@ -236,7 +245,8 @@ TEST(ParallelSearch, StopsAtRandomMomentsKeepTheCompletedIterations) {
 // search and the helpers, and the destructor joins them.
 TEST(ParallelSearch, HaltedWhileThinkingEndsAndIsDestroyed) {
     for (int round = 0; round < 3; ++round) {
-        auto searcher = std::make_unique<Searcher>(SearchSettings{4, 16});
+        auto pooled = std::make_unique<test::PooledSearcher>(SearchSettings{4, 16});
+        Searcher* searcher = &pooled->searcher;
         Board board(6);
         searcher->board = &board;
         searcher->aiPlayer = 0;
@@ -249,15 +259,17 @@ TEST(ParallelSearch, HaltedWhileThinkingEndsAndIsDestroyed) {
         searcher->halt();
         thinking.join();
         EXPECT_EQ(board.historyCount(), 0);
-        searcher.reset();
+        pooled.reset();
     }
 }
 
 // Without the table the helpers would have nothing to share: the counts are one thread's.
 TEST(ParallelSearch, WithoutTheTableTheCountsAreThoseOfOneThread) {
     Board board(4);
-    Searcher one(SearchSettings{1, 1});
-    Searcher four(SearchSettings{4, 1});
+    test::PooledSearcher onePool(SearchSettings{1, 1});
+    Searcher& one = onePool.searcher;
+    test::PooledSearcher fourPool(SearchSettings{4, 1});
+    Searcher& four = fourPool.searcher;
     for (Searcher* searcher : {&one, &four}) {
         searcher->board = &board;
         searcher->aiPlayer = 0;

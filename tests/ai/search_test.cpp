@@ -14,6 +14,7 @@
 #include "board/failure.h"
 #include "tests/ai/reference_ordering.h"
 #include "tests/board/board_checks.h"
+#include "tests/support/pooled_searcher.h"
 
 namespace lattix::test {
 namespace {
@@ -47,7 +48,8 @@ TEST_P(EvaluateTest, LeadOfTheComputersSidePlusChainsSeenByTheMover) {
     ASSERT_EQ(board.score(1), 1);
     ASSERT_EQ(board.chainCount(), 2);
     ASSERT_EQ(board.current(), c.toMove);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = c.aiPlayer;
     EXPECT_EQ(searcher.evaluate(), c.value);
@@ -72,7 +74,9 @@ class SearchTest : public ::testing::Test {
         return searcher.search(depth, Searcher::kRootAlpha, Searcher::kRootBeta);
     }
 
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+
+    Searcher& searcher = searcherPool.searcher;
 };
 
 // The value by the rules alone: plain minimax without pruning, with the extra move after a
@@ -157,7 +161,8 @@ TEST_P(SearchAgainstBruteForceTest, SameValueAndBestMove) {
             std::uniform_int_distribution<std::int32_t>(c.fewestMovesPlayed, lineCount - 1)(rng),
             rng);
         const std::int32_t aiPlayer = std::uniform_int_distribution<std::int32_t>(0, 1)(rng);
-        Searcher searcher;
+        test::PooledSearcher searcherPool;
+        Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = aiPlayer;
         ASSERT_EQ(searcher.evaluate(), valueFor(board, aiPlayer));
@@ -302,7 +307,8 @@ TEST_F(SearchTest, LongestCaptureRunFitsTheMoveStack) {
     const RootResult expected = bruteForceRoot(board, 1, board.current());
     const BoardState before = stateOf(board);
     for (const bool table : {true, false}) {
-        Searcher searcher;
+        test::PooledSearcher searcherPool;
+        Searcher& searcher = searcherPool.searcher;
         searcher.board = &board;
         searcher.aiPlayer = board.current();
         searcher.useTable = table;
@@ -329,7 +335,9 @@ TEST_F(SearchTest, OpenQuadsAtDepthOneHaveTheValueOfEveryOrderOfTheirCaptures) {
     EXPECT_EQ(searchRoot(1), expected.value);
     EXPECT_EQ(searcher.bestMove, expected.bestMove);
 
-    Searcher plain;
+    test::PooledSearcher plainPool;
+
+    Searcher& plain = plainPool.searcher;
     plain.board = &board;
     plain.aiPlayer = aiPlayer;
     plain.useTable = false;

@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"
+#include "tests/support/pooled_searcher.h"
 #include "yardstick/reference_engine.h"
 
 namespace lattix::test {
@@ -133,17 +134,18 @@ TEST_P(SolverAgainstThePlainSearch, GivesEveryMovesValueInTheSameOrder) {
             board.play(line);
         if (board.freeCount() == 0)
             continue;
-        Searcher solving({threads, 8});
-        solving.board = &board;
-        solving.aiPlayer = board.current();
-        const MoveValues values = valueEveryMove(solving, board.freeCount(), kLongTime);
+        SearchPool pool(threads);
+        pool.start();
+        Solver solver(8, Backing::OnFirstTouch, threads);
+        const MoveValues values = solver.valueEveryMove(pool, board, board.freeCount(), kLongTime);
         ASSERT_TRUE(values.complete());
         ASSERT_EQ(std::int32_t(values.moves.size()), board.freeCount());
         EXPECT_EQ(board.historyCount(), std::int32_t(moves.size())) << "the board is as it was";
 
         std::vector<std::int32_t> order(std::size_t(board.freeCount()));
         orderedMoves(board, order.data(), std::int32_t(order.size()));
-        Searcher plain({1, 8});
+        test::PooledSearcher plainPool({1, 8});
+        Searcher& plain = plainPool.searcher;
         plain.board = &board;
         plain.aiPlayer = board.current();
         std::vector<MoveValue> expected;

@@ -20,6 +20,7 @@
 #include "ai/table_size.h"
 #include "board/board.h"
 #include "board/geometry.h"
+#include "tests/support/pooled_searcher.h"
 #include "tests/support/process_threads.h"
 
 namespace lattix {
@@ -75,8 +76,8 @@ TEST(SolverTableSize, IsTheOneGivenElseTheSearchsElseTheLargestBoards) {
          {Case{{1, kTableForBoard}, largest(1)}, Case{{2, kTableForBoard}, largest(2)},
           Case{{4, kTableForBoard}, largest(4)}, Case{{2, kNoTable}, largest(2)}, Case{{2, 16}, 16},
           Case{own, 8}}) {
-        Searcher searcher(c.settings);
-        EXPECT_EQ(searcher.solver().tableByteCount(), std::size_t(c.mebibytes) * kMebibyte)
+        const Solver solver(Searcher::solverTableMebibytes(c.settings), Backing::OnFirstTouch, 1);
+        EXPECT_EQ(solver.tableByteCount(), std::size_t(c.mebibytes) * kMebibyte)
             << c.settings.threads << " threads, table " << c.settings.tableMebibytes;
     }
 }
@@ -126,7 +127,8 @@ void expectSameResults(const Thought& actual, const Thought& expected, bool same
 }
 
 Thought withoutTable(Board& board, std::int32_t depth) {
-    Searcher plain;
+    test::PooledSearcher plainPool;
+    Searcher& plain = plainPool.searcher;
     plain.useTable = false;
     return thinkOn(plain, board, depth);
 }
@@ -136,7 +138,8 @@ Thought withoutTable(Board& board, std::int32_t depth) {
 TEST(SearcherWithoutTable, HasNoneAndSearchesAsTheSearchWithoutIt) {
     for (const std::int32_t threads : {1, 4}) {
         const std::size_t before = residentBytes();
-        Searcher searcher(SearchSettings{threads, kNoTable, Backing::AtOnce});
+        test::PooledSearcher searcherPool(SearchSettings{threads, kNoTable, Backing::AtOnce});
+        Searcher& searcher = searcherPool.searcher;
         EXPECT_EQ(searcher.table(), nullptr);
         EXPECT_FALSE(searcher.useTable);
         EXPECT_EQ(searcher.threadCount(), threads);
@@ -155,10 +158,12 @@ TEST(SearcherWithoutTable, HasNoneAndSearchesAsTheSearchWithoutIt) {
 TEST(SearcherWithoutTable, ValuesEveryMoveWithItsThreads) {
     Board board(4);
     board.play(3);
-    Searcher plain(SearchSettings{3, kNoTable});
+    test::PooledSearcher plainPool(SearchSettings{3, kNoTable});
+    Searcher& plain = plainPool.searcher;
     plain.board = &board;
     plain.aiPlayer = board.current();
-    Searcher tabled;
+    test::PooledSearcher tabledPool;
+    Searcher& tabled = tabledPool.searcher;
     tabled.board = &board;
     tabled.aiPlayer = board.current();
     const MoveValues expected = valueEveryMove(tabled, 4, kLongTime);
@@ -175,7 +180,8 @@ TEST(SearcherWithoutTable, ValuesEveryMoveWithItsThreads) {
 // the search, at the same address for the helpers that share it; it never shrinks.
 TEST(SearcherTableForBoard, GrowsForALargerBoardBeforeTheSearchAndNeverShrinks) {
     for (const std::int32_t threads : {1, 3}) {
-        Searcher searcher(SearchSettings{threads, kTableForBoard});
+        test::PooledSearcher searcherPool(SearchSettings{threads, kTableForBoard});
+        Searcher& searcher = searcherPool.searcher;
         ASSERT_NE(searcher.table(), nullptr);
         const TranspositionTable* const table = searcher.table();
         EXPECT_EQ(table->byteCount(),
@@ -211,7 +217,8 @@ TEST(SearcherTableForBoard, IsBackedBeforeTheSearchByThreadsThatAreJoinedBeforeI
     for (const std::int32_t threads : {1, 4}) {
         const std::size_t tableBytes = std::size_t(defaultTableMebibytes(5, threads)) * kMebibyte;
         const std::size_t beforeSearcher = residentBytes();
-        Searcher searcher(SearchSettings{threads, kTableForBoard, Backing::AtOnce});
+        test::PooledSearcher searcherPool(SearchSettings{threads, kTableForBoard, Backing::AtOnce});
+        Searcher& searcher = searcherPool.searcher;
         EXPECT_LT(grownSince(beforeSearcher), tableBytes / 2) << "taken before a board needs it";
         const std::size_t before = residentBytes();
         const std::size_t threadsBefore = test::processThreadCount();

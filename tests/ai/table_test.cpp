@@ -12,6 +12,7 @@
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"
 #include "tests/ai/search_iterations.h"
+#include "tests/support/pooled_searcher.h"
 #include "yardstick/bench_positions.h"
 
 namespace lattix {
@@ -40,7 +41,8 @@ Deepening deepen(Searcher& searcher, Board& board, std::int32_t aiPlayer, std::i
 }
 
 Deepening withoutTable(Board& board, std::int32_t aiPlayer, std::int32_t depth) {
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.useTable = false;
     return deepen(searcher, board, aiPlayer, depth);
 }
@@ -59,7 +61,8 @@ TEST_P(TableKeepsResults, EveryIterationOfRandomPositions) {
     const auto [size, maxDepth, positions] = GetParam();
     std::mt19937 rng(std::uint32_t(size * 104729));
     const std::int32_t lineCount = geometry::lineCount(size);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     for (int trial = 0; trial < positions; ++trial) {
         Board board(size);
         trial::playLines(board, trial::randomMoves(size, std::int32_t(rng() % lineCount), rng));
@@ -80,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(RandomPositions, TableKeepsResults,
 // Games of different sizes on one searcher: the keys keep their positions apart.
 TEST(TableKeepsResults, AcrossBoardSizes) {
     std::mt19937 rng(5);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     for (int trial = 0; trial < 60; ++trial) {
         const std::int32_t size = 2 + std::int32_t(rng() % 5);
         Board board(size);
@@ -97,7 +101,8 @@ TEST(TableKeepsResults, AcrossBoardSizes) {
 // could take for its own result.
 TEST(TableKeepsResults, AfterInterruptedSearches) {
     std::mt19937 rng(11);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     for (int trial = 0; trial < 12; ++trial) {
         Board board(5);
         trial::playLines(board, trial::randomMoves(5, std::int32_t(rng() % 20), rng));
@@ -124,7 +129,8 @@ TEST(TableKeepsResults, ThroughThinkWithTheSameReportsAsWithout) {
         for (int table = 0; table < 2; ++table) {
             Board board(position.size);
             trial::playLines(board, position.moves);
-            Searcher searcher;
+            test::PooledSearcher searcherPool;
+            Searcher& searcher = searcherPool.searcher;
             searcher.useTable = table == 1;
             thoughts[table] = trial::thinkOn(searcher, board, position.depth, 600'000);
         }
@@ -145,9 +151,11 @@ TEST(TableKeepsResults, AtRootWindowsNarrowerThanEveryValue) {
         const std::int32_t depth = 2 + std::int32_t(rng() % 4);
         const std::int32_t alpha = std::int32_t(rng() % 7) - 4;
         const std::int32_t beta = alpha + 1 + std::int32_t(rng() % 4);
-        Searcher plain;
+        test::PooledSearcher plainPool;
+        Searcher& plain = plainPool.searcher;
         plain.useTable = false;
-        Searcher tabled;
+        test::PooledSearcher tabledPool;
+        Searcher& tabled = tabledPool.searcher;
         const Deepening before = deepen(tabled, board, board.current(), depth);
         ASSERT_EQ(before.iterations, withoutTable(board, board.current(), depth).iterations);
         for (Searcher* searcher : {&plain, &tabled}) {
@@ -173,7 +181,8 @@ TEST(TableSavesWork, OpenQuadsAtLeastAHundredTimesFewerNodes) {
         open += quad.sideCount() == 3;
     ASSERT_GE(open, 4);
     const Deepening expected = withoutTable(board, board.current(), 3);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     const Deepening actual = deepen(searcher, board, board.current(), 3);
     EXPECT_EQ(actual.iterations, expected.iterations);
     EXPECT_GE(expected.nodes, 100 * actual.nodes)

@@ -16,6 +16,7 @@
 #include "ai/searcher.h"
 #include "board/board.h"
 #include "tests/board/board_checks.h"
+#include "tests/support/pooled_searcher.h"
 #include "tests/support/process_threads.h"
 
 namespace lattix::test {
@@ -48,7 +49,8 @@ class ThinkTest : public ::testing::Test {
     // The iterations that think() reported, recorded on the thinking thread.
     std::vector<Iteration> iterations;
     IterationObserver record = [this](const Iteration& it) { iterations.push_back(it); };
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
 };
 
 TEST_F(ThinkTest, NoDepthMeansNoIteration) {
@@ -111,7 +113,8 @@ TEST_F(ThinkTest, AllDepthsFinishedGivesTheDeepestBestMove) {
     EXPECT_EQ(searcher.moveTop, 0);
 
     // Each iteration is one plain search of its depth.
-    Searcher plain;
+    test::PooledSearcher plainPool;
+    Searcher& plain = plainPool.searcher;
     plain.board = &board;
     plain.aiPlayer = searcher.aiPlayer;
     for (const Iteration& it : iterations) {
@@ -192,11 +195,11 @@ class LastLinesTest : public ThinkTest, public ::testing::WithParamInterface<Las
         ASSERT_EQ(board.freeCount(), c.freeLines);
     }
     // A fresh searcher for the board, as the game's would be.
-    std::unique_ptr<Searcher> fresh() {
-        auto s = std::make_unique<Searcher>();
-        s->board = &board;
-        s->aiPlayer = board.current();
-        s->useTable = GetParam().table;
+    std::unique_ptr<test::PooledSearcher> fresh() {
+        auto s = std::make_unique<test::PooledSearcher>();
+        s->searcher.board = &board;
+        s->searcher.aiPlayer = board.current();
+        s->searcher.useTable = GetParam().table;
         return s;
     }
 
@@ -209,16 +212,18 @@ class LastLinesTest : public ThinkTest, public ::testing::WithParamInterface<Las
 TEST_P(LastLinesTest, RepeatedIterationsAreCountedAsRunningThemGives) {
     const std::int32_t maxDepth = GetParam().freeLines + 12;
     const BoardState before = stateOf(board);
-    const std::unique_ptr<Searcher> running = fresh();
-    const std::int32_t ran = running->think(maxDepth, kLongTime, record);
+    const std::unique_ptr<test::PooledSearcher> runningPool = fresh();
+    Searcher& running = runningPool->searcher;
+    const std::int32_t ran = running.think(maxDepth, kLongTime, record);
     ASSERT_EQ(iterations.size(), std::size_t(maxDepth));
 
-    const std::unique_ptr<Searcher> counting = fresh();
-    EXPECT_EQ(counting->think(maxDepth, kLongTime), ran);
-    EXPECT_EQ(counting->depthReached, maxDepth);
-    EXPECT_EQ(counting->leafCount, running->leafCount);
-    EXPECT_EQ(counting->nodeCount, running->nodeCount);
-    EXPECT_EQ(counting->lastValue, running->lastValue);
+    const std::unique_ptr<test::PooledSearcher> countingPool = fresh();
+    Searcher& counting = countingPool->searcher;
+    EXPECT_EQ(counting.think(maxDepth, kLongTime), ran);
+    EXPECT_EQ(counting.depthReached, maxDepth);
+    EXPECT_EQ(counting.leafCount, running.leafCount);
+    EXPECT_EQ(counting.nodeCount, running.nodeCount);
+    EXPECT_EQ(counting.lastValue, running.lastValue);
     EXPECT_EQ(stateOf(board), before);
 
     const Iteration& last = iterations.back();
@@ -228,14 +233,15 @@ TEST_P(LastLinesTest, RepeatedIterationsAreCountedAsRunningThemGives) {
     ASSERT_EQ(leaves, previous.leafCount - iterations[iterations.size() - 3].leafCount);
     ASSERT_EQ(nodes, previous.nodeCount - iterations[iterations.size() - 3].nodeCount);
 
-    const std::unique_ptr<Searcher> largest = fresh();
+    const std::unique_ptr<test::PooledSearcher> largestPool = fresh();
+    Searcher& largest = largestPool->searcher;
     bool ended = false;
-    EXPECT_EQ(thinkBounded(*largest, kLargest, kLargest, ended, 120s), ran);
-    EXPECT_TRUE(ended) << "stopped at depth " << largest->depthReached;
-    EXPECT_EQ(largest->depthReached, kLargest);
-    EXPECT_EQ(largest->leafCount, last.leafCount + std::int64_t(kLargest - maxDepth) * leaves);
-    EXPECT_EQ(largest->nodeCount, last.nodeCount + std::int64_t(kLargest - maxDepth) * nodes);
-    EXPECT_EQ(largest->lastValue, last.lastValue);
+    EXPECT_EQ(thinkBounded(largest, kLargest, kLargest, ended, 120s), ran);
+    EXPECT_TRUE(ended) << "stopped at depth " << largest.depthReached;
+    EXPECT_EQ(largest.depthReached, kLargest);
+    EXPECT_EQ(largest.leafCount, last.leafCount + std::int64_t(kLargest - maxDepth) * leaves);
+    EXPECT_EQ(largest.nodeCount, last.nodeCount + std::int64_t(kLargest - maxDepth) * nodes);
+    EXPECT_EQ(largest.lastValue, last.lastValue);
     EXPECT_EQ(stateOf(board), before);
 }
 
@@ -256,12 +262,15 @@ TEST(LastLinesWithHelpersTest, LargestDepthEndsWithTheMoveOfTheSearchAlone) {
     Board board(4);
     std::mt19937 rng(4 * 31 + 9);
     playRandomMoves(board, board.lineCount() - 9, rng);
-    Searcher alone;
+    test::PooledSearcher alonePool;
+    Searcher& alone = alonePool.searcher;
     alone.board = &board;
     alone.aiPlayer = board.current();
     const std::int32_t expected = alone.think(20, kLongTime);
 
-    Searcher helped(SearchSettings{4, 1});
+    test::PooledSearcher helpedPool(SearchSettings{4, 1});
+
+    Searcher& helped = helpedPool.searcher;
     helped.board = &board;
     helped.aiPlayer = board.current();
     bool ended = false;
@@ -417,7 +426,8 @@ TEST(SearcherLifetimeTest, NoTimerThreadOutlivesItsThink) {
     std::thread([] {}).join();
     const std::size_t threadsBefore = test::processThreadCount();
     Board board(3);
-    Searcher searcher;
+    test::PooledSearcher searcherPool;
+    Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = 0;
     for (const std::int32_t timeMs : {60'000, 1, 0, 60'000}) {
