@@ -1,10 +1,10 @@
 #include "ai/engine.h"
 
-#include "ai/exact_endgame.h"
-#include "ai/move_values.h"
-#include "ai/search_pool.h"
-#include "ai/searcher.h"
-#include "ai/solver.h"
+#include "ai/search/move_values.h"
+#include "ai/search/searcher.h"
+#include "ai/solver/exact_endgame.h"
+#include "ai/solver/solver.h"
+#include "ai/threads/search_pool.h"
 #include "board/board.h"
 
 namespace lattix {

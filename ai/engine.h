@@ -1,16 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <vector>
 
-#include "ai/table_size.h"
-#include "ai/zeroed_memory.h"
+#include "ai/search/search_types.h"
 
 // The computer opponent as the game and the programs see it: how it is built, what a think
 // gives back, and how to stop it. What it searches with, the table, the threads' shared
-// state, the packed search and the move order, stays behind it (ai/searcher.h).
+// state, the packed search and the move order, stays behind it (ai/search/searcher.h).
 namespace lattix {
 
 class Board;
@@ -19,92 +16,12 @@ class SearchPool;
 class Searcher;
 class Solver;
 
-// How an engine is built: fixed for its lifetime.
-struct SearchSettings {
-    static constexpr std::int32_t kDefaultTableMebibytes = 256;
-    static constexpr std::int32_t kMinTableMebibytes = 1;
-    static constexpr std::int32_t kMaxTableMebibytes = 65536;
-
-    // The threads that search in think(), the calling thread included. The others search
-    // moves that the calling thread shares out; it alone puts the results together, in the
-    // order of the search alone.
-    std::int32_t threads = 1;
-    // The table's MiB, or kTableForBoard: sized for each board it searches, taken when a
-    // board first needs it; or kNoTable: none, the search without it, alone.
-    std::int32_t tableMebibytes = kDefaultTableMebibytes;
-    // The programs' engines have the table's memory behind it before each search's time limit
-    // starts; a short-lived one, which may touch a small part of it, need not.
-    Backing tableBacking = Backing::OnFirstTouch;
-    // The exact solver's table (ai/solver.h), taken when it is first needed, as it is first
-    // used; 0: as large as the search's.
-    std::int32_t solverTableMebibytes = 0;
-    // Whether think() runs the exact solver beside its iterations (ai/exact_endgame.h), on half
-    // the threads and half a table size given, and plays the solver's move when the proof
-    // comes in time.
-    bool exactEndgame = false;
-};
-
 // The hardware threads that this thread may run on, at least 1.
 std::int32_t hardwareThreads();
 
 // The search of lattix and lattix-analyse: threads 0 stands for hardwareThreads(), and the
 // table is backed before a search, so that none of its time limit goes on that.
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes);
-
-// What one completed iteration of think() found, for whoever watches the deepening.
-struct Iteration {
-    std::int32_t depth;
-    std::int32_t bestMove;
-    std::int32_t value; // what the search returned at the root
-    std::int32_t lastValue;
-    std::int64_t leafCount;
-    std::int64_t nodeCount;
-    std::int32_t elapsed; // milliseconds since think() began
-};
-using IterationObserver = std::function<void(const Iteration&)>;
-
-// What a think() gives back. Values are in hundredths of a quad, seen from the player to
-// move: 100 per quad of lead for the computer's side plus 1 for every quad with exactly two
-// sides drawn.
-struct ThinkResult {
-    std::int32_t bestMove = 0;  // of the deepest iteration that ran to its end; 0 when none did
-    std::int32_t value = 0;     // that iteration's root value
-    std::int32_t lastValue = 0; // the value of the root's last move in search order ("a:")
-    std::int32_t depth = 0;     // of the iteration started last ("d:")
-    // Leaf evaluations and moves tried by every thread in all iterations, the interrupted one
-    // included ("l:", "n:").
-    std::int64_t leafCount = 0;
-    std::int64_t nodeCount = 0;
-    std::int32_t elapsed = 0; // milliseconds ("t:")
-    // With SearchSettings::exactEndgame: whether the solver proved the result in time; then
-    // bestMove is its first best move in the search's order, and margin the final margin for
-    // the side to move, the quads won already included.
-    bool solved = false;
-    std::int32_t margin = 0;
-};
-
-// One free line of an analysed position and what it is worth to the side to move.
-struct MoveValue {
-    std::int32_t line = 0;
-    std::int32_t value = 0; // meaningful only when known
-    bool known = false;     // false when the time limit cut its search short
-};
-
-// The value of every move of a position at one depth.
-struct MoveValues {
-    // Known values first, best first, equal values in the order the search tries the moves;
-    // then the moves whose search the time cut short, in that same order.
-    std::vector<MoveValue> moves;
-    std::int32_t depth = 0;
-    // Summed over every search the analysis ran.
-    std::int64_t leafCount = 0;
-    std::int64_t nodeCount = 0;
-    std::int32_t elapsed = 0; // milliseconds
-
-    bool complete() const { return moves.empty() || moves.back().known; }
-    // How many moves share the best value: the moves that keep it. 0 when none is known.
-    std::int32_t bestCount() const;
-};
 
 // The computer's engine: a fail-hard alpha-beta search, played in place on the board it is
 // given, deepened under a depth and a time limit.
@@ -156,7 +73,7 @@ class Engine {
     std::int32_t threadCount() const;
     // Whether a think() with a time limit runs now, its timer armed.
     bool timing() const;
-    // For tests, which include ai/searcher.h: the engine's insides.
+    // For tests, which include ai/search/searcher.h: the engine's insides.
     const Searcher& searcher() const { return *searcher_; }
 
   private:

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ai/table_size.h"
+#include "ai/tables/table_size.h"
 #include "board/board.h"
 #include "board/geometry.h"
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ai/ordering.h"
-#include "ai/searcher.h"
+#include "ai/engine.h"
+#include "ai/search/ordering.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "tests/support/pooled_searcher.h"
 #include "yardstick/bench_positions.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "ai/engine.h"
-#include "ai/move_values.h"
-#include "ai/searcher.h"
+#include "ai/search/move_values.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "tests/support/pooled_searcher.h"
 

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ai/search_pool.h"
-#include "ai/solver.h"
+#include "ai/engine.h"
+#include "ai/solver/solver.h"
+#include "ai/threads/search_pool.h"
 #include "board/board.h"
 
 namespace {

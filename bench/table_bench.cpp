@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/searcher.h"
-#include "ai/table_size.h"
-#include "ai/zeroed_memory.h"
+#include "ai/engine.h"
+#include "ai/search/searcher.h"
+#include "ai/tables/table_size.h"
+#include "ai/tables/zeroed_memory.h"
 #include "board/board.h"
 #include "tests/support/pooled_searcher.h"
 

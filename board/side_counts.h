@@ -5,7 +5,7 @@
 // What drawing a line does, told by the drawn sides of its two quads before it is drawn: a and
 // b, an absent quad (a line on the edge of the board has one) counting none. The board keeps
 // its counters by these rules as it plays, and the search works out a move's effect with them
-// without making it; the search's own rules (ai/search_rules.h) build on them.
+// without making it; the search's own rules (ai/search/search_rules.h) build on them.
 namespace lattix::rules {
 
 // Drawing one more side of a quad with this many drawn gives it its fourth and wins it.

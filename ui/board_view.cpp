@@ -1,6 +1,6 @@
 #include "ui/board_view.h"
 
-#include "ai/ordering.h"
+#include "ai/search/ordering.h"
 #include "ui/board_geometry.h"
 
 namespace lattix {

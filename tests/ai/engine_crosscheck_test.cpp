@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "ai/searcher.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"

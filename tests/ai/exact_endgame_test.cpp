@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/engine.h"
-#include "ai/move_values.h"
-#include "ai/searcher.h"
+#include "ai/search/move_values.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "tests/ai/random_positions.h"
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "ai/searcher.h"
+#include "ai/engine.h"
+#include "ai/search/searcher.h"
 
 namespace lattix {
 namespace {

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/move_values.h"
-#include "ai/ordering.h"
-#include "ai/searcher.h"
+#include "ai/search/move_values.h"
+#include "ai/search/ordering.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"

@@ -8,11 +8,12 @@
 #include <new>
 #include <optional>
 
-#include "ai/searcher.h"
-#include "ai/solver_board.h"
-#include "ai/solver_search.h"
-#include "ai/solver_table.h"
-#include "ai/table_size.h"
+#include "ai/engine.h"
+#include "ai/search/searcher.h"
+#include "ai/solver/solver_board.h"
+#include "ai/solver/solver_search.h"
+#include "ai/solver/solver_table.h"
+#include "ai/tables/table_size.h"
 #include "board/board.h"
 #include "tests/support/pooled_searcher.h"
 

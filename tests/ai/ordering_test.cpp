@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/ordering.h"
+#include "ai/search/ordering.h"
 #include "board/board.h"
 #include "board/failure.h"
 #include "tests/ai/reference_ordering.h"

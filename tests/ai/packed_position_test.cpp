@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/packed_position.h"
+#include "ai/search/packed_position.h"
 #include "board/board.h"
 
 namespace lattix::test {

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "ai/searcher.h"
+#include "ai/engine.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "ai/searcher.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 
 namespace lattix::trial {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/ordering.h"
-#include "ai/searcher.h"
+#include "ai/search/ordering.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "board/failure.h"
 #include "tests/ai/reference_ordering.h"

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "ai/busy_positions.h"
-#include "ai/transposition_table.h"
-#include "ai/zeroed_memory.h"
+#include "ai/tables/transposition_table.h"
+#include "ai/tables/zeroed_memory.h"
+#include "ai/threads/busy_positions.h"
 
 namespace lattix {
 namespace {

@@ -9,11 +9,12 @@
 #include <valgrind/valgrind.h>
 #endif
 
-#include "ai/move_values.h"
-#include "ai/ordering.h"
-#include "ai/searcher.h"
-#include "ai/solver.h"
-#include "ai/solver_board.h"
+#include "ai/engine.h"
+#include "ai/search/move_values.h"
+#include "ai/search/ordering.h"
+#include "ai/search/searcher.h"
+#include "ai/solver/solver.h"
+#include "ai/solver/solver_board.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"

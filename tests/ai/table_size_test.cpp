@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "ai/move_values.h"
-#include "ai/searcher.h"
-#include "ai/solver.h"
-#include "ai/table_size.h"
+#include "ai/search/move_values.h"
+#include "ai/search/searcher.h"
+#include "ai/solver/solver.h"
+#include "ai/tables/table_size.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/support/pooled_searcher.h"

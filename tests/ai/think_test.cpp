@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/searcher.h"
+#include "ai/search/searcher.h"
 #include "board/board.h"
 #include "tests/board/board_checks.h"
 #include "tests/support/pooled_searcher.h"

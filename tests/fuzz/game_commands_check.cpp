@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "ai/searcher.h"
+#include "ai/search/searcher.h"
 #include "game/game.h"
 #include "tests/fuzz/checks.h"
 #include "tests/fuzz/property.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ai/search_pool.h"
-#include "ai/searcher.h"
+#include "ai/search/searcher.h"
+#include "ai/threads/search_pool.h"
 
 namespace lattix::test {
 

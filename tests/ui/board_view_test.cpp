@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ai/ordering.h"
+#include "ai/search/ordering.h"
 #include "ui/board_geometry.h"
 
 namespace lattix {

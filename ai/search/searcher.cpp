@@ -1,0 +1,112 @@
+#include "ai/search/searcher.h"
+
+#include <new>
+
+#include "ai/threads/shared_nodes.h"
+#include "board/failure.h"
+#include "board/geometry.h"
+
+namespace lattix {
+
+namespace {
+
+// Positions below the root with this many undrawn lines or fewer are searched packed.
+// Without the table that is always cheaper; with it, only for the last few lines, where
+// looking positions up saves less than it costs (docs/engine.md, "The packed search").
+constexpr std::int32_t kPackedWithoutTable = PackedLines::kMaxLines;
+constexpr std::int32_t kPackedWithTable = 4;
+
+} // namespace
+
+std::int32_t Searcher::solverTableMebibytes(const SearchSettings& settings) {
+    if (settings.solverTableMebibytes > 0)
+        return settings.solverTableMebibytes;
+    if (settings.tableMebibytes > 0)
+        return settings.tableMebibytes;
+    return defaultTableMebibytes(geometry::kMaxSize, settings.threads);
+}
+
+std::int32_t Searcher::poolThreads(const SearchSettings& settings) {
+    return settings.tableMebibytes == kNoTable ? 1 : std::max(settings.threads, 1);
+}
+
+Searcher::Searcher(SearchPool& pool, const SearchSettings& settings)
+    : pool_(&pool), state_(&pool.state()), threads_(settings.threads),
+      ownTable_(settings.tableMebibytes, settings.threads, settings.tableBacking),
+      table_(ownTable_.table()) {
+    useTable = table_ != nullptr;
+    // Without the table the search runs alone (think()): no helper.
+    const std::int32_t helpers = std::min(settings.threads, pool.threadCount()) - 1;
+    if (helpers <= 0 || !table_)
+        return;
+    std::vector<StopFlag*> states;
+    for (std::int32_t k = 1; k <= helpers; ++k) {
+        helpers_.emplace_back(new Searcher(pool, *table_, pool.stateOf(k)));
+        states.push_back(&pool.stateOf(k));
+    }
+    sharedNodes_ = std::make_unique<SharedNodes>(std::move(states));
+    busy_ = &sharedNodes_->busyPositions;
+    for (const std::unique_ptr<Searcher>& helper : helpers_)
+        helper->busy_ = busy_;
+}
+
+Searcher::Searcher(SearchPool& pool, TranspositionTable& shared, StopFlag& state)
+    : pool_(&pool), state_(&state), table_(&shared) {}
+
+Searcher::~Searcher() = default;
+
+std::int32_t Searcher::threadCount() const {
+    return threads_;
+}
+
+// Also sizes the move stack for the board: a lack of memory is "Out of memory" here, before
+// the search begins, and never during it.
+void Searcher::setUpSearch() {
+    sizeMoveStack(board->lineCount());
+    packedLimit_ = packedSearch && board->playerCount() == 2
+                       ? (useTable ? kPackedWithTable : kPackedWithoutTable)
+                       : 0;
+}
+
+void Searcher::sizeMoveStack(std::int32_t lineCount) {
+    const std::size_t entries = moveStackEntries(lineCount);
+    if (moveStack.size() < entries) {
+        try {
+            moveStack.assign(entries, 0);
+        } catch (const std::bad_alloc&) {
+            throw Failure(kOutOfMemory);
+        }
+    }
+}
+
+// On this thread, before the helpers' part begins, so that nothing is allocated once the
+// search has begun: their counters start again, and their move stacks fit the board.
+void Searcher::prepareHelpers() {
+    for (const std::unique_ptr<Searcher>& helper : helpers_) {
+        helper->leafCount = helper->nodeCount = 0;
+        helper->sizeMoveStack(board->lineCount());
+    }
+}
+
+void Searcher::followMain(const Searcher& main, Board& own) {
+    board = &own;
+    aiPlayer = main.aiPlayer;
+    useTable = main.useTable;
+    packedSearch = main.packedSearch;
+    setUpSearch();
+}
+
+void Searcher::runTask(std::int32_t timeMs, std::int32_t threads,
+                       const std::function<void(Searcher&)>& work) {
+    const std::int32_t count = std::min(threads, std::int32_t(helpers_.size()) + 1);
+    prepareHelpers();
+    pool_->runTask(*board, timeMs, count, [&](SearchPool::Thread& thread) {
+        if (thread.index == 0)
+            return work(*this);
+        Searcher& helper = *helpers_[std::size_t(thread.index - 1)];
+        helper.followMain(*this, *thread.board);
+        work(helper);
+    });
+}
+
+} // namespace lattix

@@ -1,0 +1,120 @@
+#include "ai/solver/exact_endgame.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "ai/search/searcher.h"
+#include "ai/solver/solver.h"
+#include "ai/threads/search_pool.h"
+#include "board/board.h"
+
+namespace lattix {
+
+SearchSettings ExactEndgame::searchShare(const SearchSettings& settings) {
+    SearchSettings share = settings;
+    share.threads = std::max(1, settings.threads - std::max(1, settings.threads / 2));
+    if (settings.tableMebibytes > 0) // a table sized for each board keeps its rule
+        share.tableMebibytes =
+            std::max(SearchSettings::kMinTableMebibytes, settings.tableMebibytes / 2);
+    share.exactEndgame = false;
+    return share;
+}
+
+// The solver's threads and its table, made at once, so that no turn spends time on them. The
+// solver's table is the size asked for it, else the other half of a table size given, else as
+// the rule for the largest board gives it.
+ExactEndgame::ExactEndgame(const SearchSettings& settings) {
+    SearchSettings solver = settings;
+    solver.threads = std::max(1, settings.threads / 2);
+    if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
+        solver.tableMebibytes =
+            std::max(SearchSettings::kMinTableMebibytes,
+                     settings.tableMebibytes - searchShare(settings).tableMebibytes);
+    solver_ = std::make_unique<Solver>(Searcher::solverTableMebibytes(solver),
+                                       Backing::OnFirstTouch, solver.threads);
+    pool_ = std::make_unique<SearchPool>(solver.threads);
+    pool_->start();
+}
+
+ExactEndgame::~ExactEndgame() = default;
+
+std::int32_t ExactEndgame::threadCount() const {
+    return pool_->threadCount();
+}
+
+// Step 1 copies the position; step 2 runs the solver on a thread of its own (with its helpers)
+// and the search on this one. Whichever ends first ends the other: the proof stops the search,
+// the search's end the solver, unless the search went as deep as the lines left. A stop that
+// one of them makes after the other has returned would be kept for its next search: it is
+// taken back once both are done.
+std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::int32_t timeMs,
+                                 const IterationObserver& observer, Proof& proof) {
+    const Board& board = *search.board;
+    if (!board_ || board_->size() != board.size())
+        board_ = std::make_unique<Board>(board.size(), board.playerCount());
+    while (board_->historyCount() > 0)
+        board_->undo();
+    for (const std::int32_t line : board.history())
+        board_->play(line);
+
+    std::mutex mutex;
+    bool searching = true;
+    bool searchStopped = false;
+    MoveValues values;
+    std::exception_ptr failure;
+    std::thread solver([&] {
+        try {
+            values = solver_->valueEveryMove(*pool_, *board_, board_->freeCount(), timeMs);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        if (!failure && values.complete() && searching) {
+            search.stop();
+            searchStopped = true;
+        }
+    });
+    std::int32_t move = 0;
+    try {
+        move = search.think(maxDepth, timeMs, observer);
+    } catch (...) {
+        pool_->stop();
+        solver.join();
+        pool_->clearStop();
+        throw;
+    }
+    {
+        std::lock_guard lock(mutex);
+        searching = false;
+    }
+    // A search that has gone as deep as the lines left has proved the result itself, and the
+    // solver, which needs less, is left to prove it too, within the time. Otherwise the search's
+    // end is the turn's: its time, its depth or a stop.
+    if (search.depthReached < board.freeCount())
+        pool_->stop();
+    solver.join();
+    pool_->clearStop();
+    if (searchStopped)
+        search.clearStop();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (values.complete() && !values.moves.empty())
+        proof = {true, values.moves.front().line, values.moves.front().value / 100};
+    return move;
+}
+
+void ExactEndgame::stop() {
+    pool_->stop();
+}
+
+void ExactEndgame::clearStop() {
+    pool_->clearStop();
+}
+
+void ExactEndgame::halt() {
+    pool_->halt();
+}
+
+} // namespace lattix

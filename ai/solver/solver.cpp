@@ -1,0 +1,218 @@
+#include "ai/solver/solver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+#include "ai/search/move_values.h"
+#include "ai/search/ordering.h"
+#include "ai/solver/solver_search.h"
+#include "ai/threads/search_pool.h"
+#include "board/board.h"
+#include "board/elapsed.h"
+
+namespace lattix {
+
+namespace {
+
+// A position after a root move, by its key: the positions of two moves with one key have
+// the same value for the side to move there, whatever the moves took.
+struct Child {
+    std::uint64_t key;
+    std::int32_t line; // the first move in search order that reaches it
+    std::optional<std::int32_t> value;
+};
+
+// One root move: the child it reaches and the quads it takes.
+struct RootMove {
+    std::int32_t line;
+    std::size_t child;
+    std::int32_t won;
+};
+
+constexpr std::int32_t kNoBest = -1000;
+// A solve with f lines left uses 2^(f − kSpareLines) buckets of the table at most: on 5 × 5 dots
+// the whole default table from 28 lines left, 4 MiB with 22 (where about 10,000 nodes are
+// searched).
+constexpr std::int32_t kSpareLines = 6;
+
+} // namespace
+
+// What the threads of one solve share: the children to solve, the next to take, each one's
+// result and helpers, and the best root value known so far (in quads, the score left out),
+// which each child's first window is about. A thread with no child left to take helps with
+// one that others solve, in an order of its own, with the same table; the first to finish
+// gives the value and stops the others on it.
+class SolverRun {
+  public:
+    SolverRun(Solver& solver, const std::vector<Child>& children, std::vector<std::size_t> pending)
+        : solver_(solver), children_(children), pending_(std::move(pending)),
+          results_(pending_.size()) {}
+
+    void work(SearchPool::Thread& own, const StopFlag& main) {
+        const std::size_t slot = nextSearch_.fetch_add(1);
+        SolverSearch& search = *solver_.searches_[slot];
+        search.position().setUp(*own.board);
+        for (;;) {
+            if (stops(own.state->load()) || stops(main.load()))
+                return;
+            std::size_t k = next_.fetch_add(1);
+            const bool helping = k >= pending_.size();
+            if (helping && (k = unfinished()) == pending_.size())
+                return;
+            search.watch(own.state, &main, &results_[k].done);
+            search.vary(helping ? std::int32_t(slot) : 0);
+            solve(search, k);
+        }
+    }
+
+    // The value of each child solved, once every thread has returned.
+    std::optional<std::int32_t> value(std::size_t k) const {
+        const std::int32_t value = results_[k].value.load();
+        return value == kNoBest ? std::nullopt : std::optional<std::int32_t>(value);
+    }
+    std::int64_t nodeCount() const {
+        std::int64_t nodes = 0;
+        for (const Result& result : results_)
+            nodes += result.nodes.load();
+        return nodes;
+    }
+    std::size_t pendingCount() const { return pending_.size(); }
+    std::size_t child(std::size_t k) const { return pending_[k]; }
+
+  private:
+    struct Result {
+        std::atomic<bool> done{false};
+        std::atomic<std::int32_t> value{kNoBest};
+        std::atomic<std::int64_t> nodes{0};
+        std::atomic<std::int32_t> workers{0};
+    };
+
+    // The unfinished child with the fewest threads on it, or pendingCount() when none is left.
+    std::size_t unfinished() const {
+        std::size_t found = pending_.size();
+        std::int32_t fewest = 0;
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            const std::int32_t workers = results_[k].workers.load();
+            if (!results_[k].done.load() && (found == pending_.size() || workers < fewest)) {
+                found = k;
+                fewest = workers;
+            }
+        }
+        return found;
+    }
+
+    void solve(SolverSearch& search, std::size_t k) {
+        Result& result = results_[k];
+        result.workers.fetch_add(1);
+        SolverPosition& position = search.position();
+        const std::int32_t line = children_[pending_[k]].line;
+        const std::int32_t won = position.play(line);
+        const std::int32_t best = best_.load();
+        const std::int32_t guess = best == kNoBest ? 0 : won > 0 ? best - won : -best;
+        search.resetCount();
+        const std::optional<std::int32_t> value = search.exactValue(guess);
+        position.undo(line);
+        result.nodes.fetch_add(search.nodeCount());
+
+        result.workers.fetch_sub(1);
+        std::int32_t none = kNoBest;
+        if (!value || !result.value.compare_exchange_strong(none, *value))
+            return;
+        result.done.store(true);
+        const std::int32_t root = won > 0 ? won + *value : -*value;
+        std::int32_t known = best_.load();
+        while (root > known && !best_.compare_exchange_weak(known, root)) {
+        }
+    }
+
+    Solver& solver_;
+    const std::vector<Child>& children_;
+    const std::vector<std::size_t> pending_; // the children to solve, in search order
+    std::vector<Result> results_;            // of pending_, made once
+    std::atomic<std::size_t> nextSearch_{0};
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::int32_t> best_{kNoBest};
+};
+
+Solver::Solver(std::int32_t tableMebibytes, Backing backing, std::int32_t threads)
+    : table_(tableMebibytes, backing), threads_(std::max(threads, 1)) {}
+
+Solver::~Solver() = default;
+
+bool Solver::fits(const Board& board) {
+    return SolverGeometry::fits(board.size()) && board.playerCount() == 2;
+}
+
+MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t depth,
+                                  std::int32_t timeMs) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::int32_t mover = board.current();
+    const std::int32_t lead = board.score(mover) - board.score(1 - mover);
+    const SolverGeometry& geometry = solverGeometry(board.size());
+    if (searchSize_ != board.size()) {
+        searches_.clear();
+        for (std::int32_t k = 0; k < threads_; ++k)
+            searches_.push_back(std::make_unique<SolverSearch>(geometry, table_));
+        searchSize_ = board.size();
+    }
+
+    // Step 1: every root move in search order, and the positions they reach.
+    std::vector<std::int32_t> order(std::size_t(board.freeCount()));
+    orderedMoves(board, order.data(), std::int32_t(order.size()));
+    SolverPosition root(geometry);
+    root.setUp(board);
+    std::vector<Child> children;
+    std::vector<RootMove> moves;
+    std::vector<std::size_t> pending;
+    MoveValues result;
+    result.depth = depth;
+    for (const std::int32_t line : order) {
+        const std::int32_t won = root.play(line);
+        const std::uint64_t key = root.key();
+        const bool over = root.quadsLeft() == 0;
+        root.undo(line);
+        const auto same = std::find_if(children.begin(), children.end(),
+                                       [&](const Child& child) { return child.key == key; });
+        moves.push_back({line, std::size_t(same - children.begin()), won});
+        if (same != children.end())
+            continue;
+        children.push_back({key, line, over ? std::optional<std::int32_t>(0) : std::nullopt});
+        if (over)
+            ++result.leafCount;
+        else if (timeMs > 0)
+            pending.push_back(children.size() - 1);
+    }
+
+    // Step 2: the children solved on the pool's threads, each taking the next, with as
+    // much of the table as the lines left can fill.
+    if (!pending.empty()) {
+        table_.useBuckets(std::size_t(1) << std::clamp(board.freeCount() - kSpareLines, 10, 40));
+        const std::int32_t threads =
+            std::min({pool.threadCount(), threads_, std::int32_t(pending.size())});
+        SolverRun run(*this, children, std::move(pending));
+        pool.runTask(board, timeMs, threads,
+                     [&](SearchPool::Thread& own) { run.work(own, pool.state()); });
+        for (std::size_t k = 0; k < run.pendingCount(); ++k)
+            children[run.child(k)].value = run.value(k);
+        result.nodeCount += run.nodeCount();
+    } else {
+        pool.clearStop(); // idle afterwards, as with a search
+    }
+
+    // Step 3: each move's value in hundredths, the lead so far included, best first.
+    for (const RootMove& move : moves) {
+        ++result.nodeCount; // the move itself, as the search counts it
+        const Child& child = children[move.child];
+        MoveValue value{move.line, 0, child.value.has_value()};
+        if (child.value)
+            value.value = 100 * (lead + move.won + (move.won > 0 ? *child.value : -*child.value));
+        result.moves.push_back(value);
+    }
+    orderByValue(result.moves);
+    result.elapsed = millisecondsSince(start);
+    return result;
+}
+
+} // namespace lattix

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "ai/tables/zeroed_memory.h"
+
+namespace lattix {
+
+// The exact solver's table: for a position, keyed by its drawn lines alone (SolverPosition::
+// key(), which is the position itself, not a hash), two bounds on the quads still to win, net,
+// for the side to move, and the move that was best there.
+//
+// Shared by every solver thread without a lock, as the search's own table is: an entry is two
+// 64-bit words, its data and its key XOR-ed with the data, each read and written as one relaxed
+// atomic; a reader whose words do not give back its key takes the entry for absent.
+//
+// Fixed size, buckets of four entries in one cache line, taken once at construction. A new
+// position displaces the entry of its bucket whose subtree took the least work.
+class SolverTable {
+  public:
+    static constexpr std::size_t kWays = 4;
+    static constexpr std::size_t kBucketBytes = 64;
+
+    struct Entry {
+        std::int32_t lower = -128;
+        std::int32_t upper = 127;
+        std::int32_t move = -1; // in the key's image of the position; −1 for none
+    };
+
+    // The largest power of two of buckets that fits into mebibytes (at least 1).
+    explicit SolverTable(std::int32_t mebibytes, Backing backing = Backing::OnFirstTouch);
+
+    std::size_t byteCount() const { return (bucketMask_ + 1) * kBucketBytes; }
+
+    // Uses only the first buckets (a power of two, at most all): a small solve then touches
+    // few pages, each of which the system must first fill with zeros. Only while no thread
+    // solves; what lies in the others is merely out of reach meanwhile.
+    void useBuckets(std::size_t buckets) {
+        usedMask_ = std::min(bucketMask_, std::bit_floor(std::max<std::size_t>(buckets, 1)) - 1);
+    }
+
+    // The entry of key, if one is stored whole.
+    bool find(std::uint64_t key, Entry& entry) const {
+        const std::uint64_t* bucket = bucketOf(key);
+        for (std::size_t w = 0; w < kWays; ++w) {
+            const std::uint64_t data = load(bucket[2 * w + 1]);
+            if ((load(bucket[2 * w]) ^ data) == key && (data & kValid) != 0) {
+                entry = unpack(data);
+                return true;
+            }
+        }
+        return false;
+    }
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(bucketOf(key)); }
+
+    // nodes: the work of the subtree, what keeps an entry in the table.
+    void store(std::uint64_t key, const Entry& entry, std::int64_t nodes);
+
+    // Only while no thread solves.
+    void clear();
+
+  private:
+    static constexpr std::uint64_t kValid = std::uint64_t(1) << 63;
+
+    static std::uint64_t load(const std::uint64_t& word) {
+        return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+    }
+    static void put(std::uint64_t& word, std::uint64_t value) {
+        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+    }
+    std::uint64_t* bucketOf(std::uint64_t key) const {
+        // The key is the lines themselves: mixed, so that near positions spread out.
+        const std::uint64_t hash = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull;
+        return words_ + 2 * kWays * ((hash >> 20) & usedMask_);
+    }
+    // Bounds as bytes, the move plus 1, the work's bit length, and the valid bit.
+    static std::uint64_t pack(const Entry& entry, int work) {
+        return std::uint64_t(std::uint8_t(entry.lower)) |
+               std::uint64_t(std::uint8_t(entry.upper)) << 8 |
+               std::uint64_t(std::uint8_t(entry.move + 1)) << 16 | std::uint64_t(work) << 24 |
+               kValid;
+    }
+    static Entry unpack(std::uint64_t data) {
+        return {std::int8_t(data & 0xFF), std::int8_t(data >> 8 & 0xFF),
+                std::int32_t(data >> 16 & 0xFF) - 1};
+    }
+    static int workOf(std::uint64_t data) { return int(data >> 24 & 0xFF); }
+
+    ZeroedMemory memory_;
+    std::uint64_t* words_;
+    std::size_t bucketMask_;
+    std::size_t usedMask_;
+};
+
+} // namespace lattix

@@ -1,0 +1,232 @@
+#include "ai/threads/search_pool.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace lattix {
+
+SearchPool::SearchPool(std::int32_t threads) {
+    for (std::int32_t k = 1; k < threads; ++k) {
+        auto helper = std::make_unique<Helper>();
+        helper->index = k;
+        helpers_.push_back(std::move(helper));
+    }
+}
+
+void SearchPool::start() {
+    if (started_)
+        return;
+    started_ = true;
+    try {
+        for (const std::unique_ptr<Helper>& helper : helpers_)
+            helper->thread = std::thread(&SearchPool::run, this, std::ref(*helper));
+    } catch (...) {
+        shutDown();
+        throw;
+    }
+}
+
+SearchPool::~SearchPool() {
+    retireTimer(); // none runs unless a task is being torn down with its thread
+    shutDown();
+}
+
+void SearchPool::shutDown() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        stopAll();
+    }
+    wake_.notify_all();
+    for (const std::unique_ptr<Helper>& helper : helpers_)
+        if (helper->thread.joinable())
+            helper->thread.join();
+}
+
+void SearchPool::stopAll() {
+    for (const std::unique_ptr<Helper>& helper : helpers_)
+        helper->state.store(SearchState::Stopped);
+}
+
+// The helper's board is made to play the same moves as board, from the moves both have in
+// common: usually the game has only gone on a few lines since the last task. A new board is
+// needed only when a game of another size has begun.
+void SearchPool::copyPosition(Helper& helper, const Board& board) {
+    if (!helper.board || helper.board->size() != board.size() ||
+        helper.board->playerCount() != board.playerCount())
+        helper.board = std::make_unique<Board>(board.size(), board.playerCount());
+    Board& own = *helper.board;
+    const auto wanted = board.history();
+    std::int32_t common = 0;
+    const auto have = own.history();
+    while (common < std::int32_t(have.size()) && common < std::int32_t(wanted.size()) &&
+           have[common] == wanted[common])
+        ++common;
+    while (own.historyCount() > common)
+        own.undo();
+    for (std::size_t k = std::size_t(common); k < wanted.size(); ++k)
+        own.play(wanted[k]);
+}
+
+void SearchPool::runTask(Board& board, std::int32_t timeMs, std::int32_t count,
+                         const std::function<void(Thread&)>& work) {
+    const Clock::time_point start = Clock::now();
+    // However the task ends, its timer is retired before it returns.
+    struct Retire {
+        SearchPool& pool;
+        ~Retire() { pool.retireTimer(); }
+    } retire{*this};
+    armTimer(std::max(timeMs, 0), start);
+    Thread main{0, &board, &state()};
+    const std::int32_t helpers = std::clamp(count - 1, 0, std::int32_t(helpers_.size()));
+    assert(started_ || helpers == 0);
+    if (helpers == 0) {
+        work(main);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        assert(task_ == nullptr);
+        const SearchState begin =
+            stops(state().load()) ? SearchState::Stopped : SearchState::Searching;
+        for (std::int32_t k = 0; k < helpers; ++k) {
+            Helper& helper = *helpers_[std::size_t(k)];
+            copyPosition(helper, board);
+            helper.state.store(begin);
+        }
+        task_ = &work;
+        taskHelpers_ = helpers;
+        taskPending_ = helpers;
+        taskError_ = nullptr;
+        ++taskRound_;
+    }
+    wake_.notify_all();
+    try {
+        work(main);
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!taskError_)
+            taskError_ = std::current_exception();
+        stopAll();
+    }
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return taskPending_ == 0; });
+    task_ = nullptr;
+    taskHelpers_ = 0;
+    if (const std::exception_ptr error = std::exchange(taskError_, nullptr))
+        std::rethrow_exception(error);
+}
+
+// Whether the helper has a part in a task it has not taken up yet. With mutex_ held.
+bool SearchPool::hasTask(const Helper& helper) const {
+    return task_ != nullptr && helper.taskRound != taskRound_ && helper.index <= taskHelpers_;
+}
+
+// The helper's part in the task, with lock held on entry and on return. A part that fails
+// stops the calling thread and the other helpers too.
+void SearchPool::runTaskHere(Helper& helper, std::unique_lock<std::mutex>& lock) {
+    helper.taskRound = taskRound_;
+    const std::function<void(Thread&)>& work = *task_;
+    Thread thread{helper.index, helper.board.get(), &helper.state};
+    lock.unlock();
+    try {
+        work(thread);
+    } catch (...) {
+        lock.lock();
+        if (!taskError_)
+            taskError_ = std::current_exception();
+        state().store(SearchState::Stopped);
+        stopAll();
+        lock.unlock();
+    }
+    lock.lock();
+    helper.state.store(SearchState::Stopped);
+    --taskPending_;
+    idle_.notify_all();
+}
+
+void SearchPool::run(Helper& helper) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return quit_ || hasTask(helper); });
+        if (quit_)
+            return;
+        runTaskHere(helper, lock);
+    }
+}
+
+void SearchPool::clearStop() {
+    std::lock_guard lock(timers_.mutex);
+    if (!timers_.halted)
+        timers_.state.store(SearchState::Idle);
+}
+
+void SearchPool::stop() {
+    state().store(SearchState::Stopped);
+    stopHelpers();
+}
+
+void SearchPool::halt() {
+    std::lock_guard lock(timers_.mutex);
+    timers_.halted = true;
+    timers_.state.store(SearchState::Stopped);
+    stopHelpers();
+}
+
+// A stop of the calling thread holds for the helpers at once, also while it waits for them.
+void SearchPool::stopHelpers() {
+    std::lock_guard lock(mutex_);
+    stopAll();
+}
+
+// The limit makes the idle state Searching, or at once Stopped when it is no time at all; a stop
+// found there is one or a halt that came first, and it stays. The timer is counted before it
+// starts, so that whoever sees the search under way also sees the timer.
+void SearchPool::armTimer(std::int32_t timeMs, Clock::time_point start) {
+    std::lock_guard lock(timers_.mutex);
+    SearchState current = timers_.state.load();
+    const SearchState armed = timeMs == 0 ? SearchState::Stopped : SearchState::Searching;
+    do {
+        if (current == SearchState::Stopped)
+            return;
+    } while (!timers_.state.compare_exchange_weak(current, armed));
+    if (timeMs == 0)
+        return;
+    timers_.retired = false;
+    timers_.timerCount.fetch_add(1);
+    try {
+        timerThread_ =
+            std::thread(&SearchPool::runTimer, this, start + std::chrono::milliseconds(timeMs));
+    } catch (...) {
+        timers_.timerCount.fetch_sub(1);
+        timers_.state.store(SearchState::Stopped); // no timer, no time: never search unbounded
+        throw;
+    }
+}
+
+// Sleeps until the deadline and then stops the task, unless the task retires it first.
+void SearchPool::runTimer(Clock::time_point deadline) {
+    std::unique_lock lock(timers_.mutex);
+    if (!timers_.wake.wait_until(lock, deadline, [&] { return timers_.retired; })) {
+        timers_.state.store(SearchState::Stopped);
+        stopHelpers();
+    }
+}
+
+// Wakes the timer, which has nothing left to do but return, joins it and puts the idle state
+// back: a stop made from here on is one for the next task.
+void SearchPool::retireTimer() {
+    if (timerThread_.joinable()) {
+        {
+            std::lock_guard lock(timers_.mutex);
+            timers_.retired = true;
+        }
+        timers_.wake.notify_all();
+        timerThread_.join();
+        timers_.timerCount.fetch_sub(1);
+    }
+    clearStop();
+}
+
+} // namespace lattix
