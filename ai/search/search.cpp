@@ -19,7 +19,8 @@ namespace {
 // from this remaining depth up, and puts off a move into a position that another has marked.
 // Lower down the subtrees are too small to be worth the marking. The main thread marks only in
 // the moves that others search too: a move it joined, and the root's moves, which every thread
-// joins. In its other moves its marks cost it more than they spread the others (measured).
+// joins. In its other moves its marks cost it more than they spread the others (docs/engine.md,
+// "Threads").
 constexpr std::int32_t kSpreadDepth = 4;
 
 // From this remaining depth up, a node that its first move has not cut off asks the table of

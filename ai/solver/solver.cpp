@@ -32,9 +32,8 @@ struct RootMove {
 };
 
 constexpr std::int32_t kNoBest = -1000;
-// A solve with f lines left uses 2^(f − kSpareLines) buckets of the table at most: on 5 × 5 dots
-// the whole default table from 28 lines left, 4 MiB with 22 (where about 10,000 nodes are
-// searched).
+// A solve with f lines left uses 2^(f − kSpareLines) buckets of the table at most, and 2^10 at
+// least, so that a small solve touches few pages (docs/solver.md).
 constexpr std::int32_t kSpareLines = 6;
 
 } // namespace

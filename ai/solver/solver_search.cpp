@@ -11,8 +11,7 @@ namespace {
 
 constexpr std::int32_t kStopInterval = 1024; // nodes between two looks at the stop
 // Positions with fewer lines left are searched without the table, which costs more there
-// than it saves (measured on 5 x 5 dots with 30 lines left: 8 % less time); a helper varies
-// its order down to nodes with this many.
+// than it saves (docs/solver.md); a helper varies its order down to nodes with this many.
 constexpr std::int32_t kTableLines = 6;
 constexpr std::int32_t kVariedLines = 26;
 

@@ -7,15 +7,15 @@ namespace lattix {
 
 // When the system puts memory behind the pages of a block. OnFirstTouch costs nothing for the
 // pages that are never used; AtOnce takes that cost when the block is made, so that the first
-// use of each page does not: a search that touched the pages of a 256 MiB table first spent
-// 35–400 ms of its time limit on them (on a virtual machine). Reserved takes the memory as AtOnce
+// use of each page does not, so a search's time limit is not spent on them (docs/engine.md,
+// "When the table is taken and backed"). Reserved takes the memory as AtOnce
 // does, so that a block larger than the system can back is refused when it is made, and leaves
 // the pages to back(), which several threads share.
 enum class Backing { OnFirstTouch, AtOnce, Reserved };
 
 // A block of zeroed memory for a large table, aligned to a cache line. Where the system offers
 // them (Linux), it is asked for 2 MiB pages: a table probed at random then misses the address
-// cache far less often, which measured up to a third of the probe's cost. Throws
+// cache far less often (docs/engine.md, "The table"). Throws
 // std::bad_alloc when the memory is not there.
 class ZeroedMemory {
   public:
@@ -32,9 +32,8 @@ class ZeroedMemory {
     // kBackingPart bytes. Every thread it starts is joined before it returns; where one cannot
     // be started, the calling thread backs its part. Only while no other thread uses the block.
     void back(std::int32_t threads);
-    // Measured on 2 MiB pages (bench/table_bench.cpp): 256 MiB backed in 19 ms by one thread,
-    // in 8 ms by four and 7 ms by 15; 64 MiB in 3.7 ms by one, 2.0 ms by four; 16 MiB in
-    // 0.36 ms by one, where starting more threads costs more than they gain.
+    // Below it, starting another thread costs more than it gains (docs/engine.md, "When the
+    // table is taken and backed").
     static constexpr std::size_t kBackingPart = std::size_t(16) << 20;
 
     // Exchanges the blocks of two owners.
