@@ -25,9 +25,14 @@ ThinkResult Engine::think(Board& board, std::int32_t aiPlayer, std::int32_t maxD
     searcher.board = &board;
     searcher.aiPlayer = aiPlayer;
     ExactEndgame::Proof proof;
-    const bool exact = exact_ && Solver::fits(board) && board.freeCount() > 0 && maxDepth > 0;
-    const std::int32_t move = exact ? exact_->think(searcher, maxDepth, timeMs, observer, proof)
-                                    : searcher.think(maxDepth, timeMs, observer);
+    std::int32_t move = 0;
+    if (exact_ && Solver::fits(board) && board.freeCount() > 0 && maxDepth > 0)
+        proof = exact_->think(board, *pool_, timeMs, [&] {
+            move = searcher.think(maxDepth, timeMs, observer);
+            return searcher.depthReached;
+        });
+    else
+        move = searcher.think(maxDepth, timeMs, observer);
     return {proof.solved ? proof.move : move,
             searcher.completedValue(),
             searcher.lastValue,

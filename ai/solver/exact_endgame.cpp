@@ -49,9 +49,8 @@ std::int32_t ExactEndgame::threadCount() const {
 // the search's end the solver, unless the search went as deep as the lines left. A stop that
 // one of them makes after the other has returned would be kept for its next search: it is
 // taken back once both are done.
-std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::int32_t timeMs,
-                                 const IterationObserver& observer, Proof& proof) {
-    const Board& board = *search.board;
+ExactEndgame::Proof ExactEndgame::think(const Board& board, SearchPool& search, std::int32_t timeMs,
+                                        const Deepening& deepen) {
     if (!board_ || board_->size() != board.size())
         board_ = std::make_unique<Board>(board.size(), board.playerCount());
     while (board_->historyCount() > 0)
@@ -76,9 +75,9 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
             searchStopped = true;
         }
     });
-    std::int32_t move = 0;
+    std::int32_t depthReached = 0;
     try {
-        move = search.think(maxDepth, timeMs, observer);
+        depthReached = deepen();
     } catch (...) {
         pool_->stop();
         solver.join();
@@ -92,7 +91,7 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
     // A search that has gone as deep as the lines left has proved the result itself, and the
     // solver, which needs less, is left to prove it too, within the time. Otherwise the search's
     // end is the turn's: its time, its depth or a stop.
-    if (search.depthReached < board.freeCount())
+    if (depthReached < board.freeCount())
         pool_->stop();
     solver.join();
     pool_->clearStop();
@@ -101,8 +100,8 @@ std::int32_t ExactEndgame::think(Searcher& search, std::int32_t maxDepth, std::i
     if (failure)
         std::rethrow_exception(failure);
     if (values.complete() && !values.moves.empty())
-        proof = {true, values.moves.front().line, values.moves.front().value / 100};
-    return move;
+        return {true, values.moves.front().line, values.moves.front().value / 100};
+    return {};
 }
 
 void ExactEndgame::stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ai/search/search_types.h"
@@ -9,7 +10,6 @@ namespace lattix {
 
 class Board;
 class SearchPool;
-class Searcher;
 class Solver;
 
 // The exact solver beside the computer's deepening, for SearchSettings::exactEndgame: while
@@ -35,10 +35,13 @@ class ExactEndgame {
         std::int32_t margin = 0;
     };
 
-    // search.think() with the solver beside it on the position of search's board, whose
-    // search.board and aiPlayer are set; returns what search.think() returns.
-    std::int32_t think(Searcher& search, std::int32_t maxDepth, std::int32_t timeMs,
-                       const IterationObserver& observer, Proof& proof);
+    // The search's deepening on the position of board, run on the calling thread; returns the
+    // depth of the iteration started last.
+    using Deepening = std::function<std::int32_t()>;
+    // Runs deepen on the calling thread, on search's pool, with the solver beside it on a copy
+    // of board, both under timeMs; returns what the solver proved in that time.
+    Proof think(const Board& board, SearchPool& search, std::int32_t timeMs,
+                const Deepening& deepen);
 
     void stop();
     void clearStop();
