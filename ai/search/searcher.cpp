@@ -79,13 +79,21 @@ void Searcher::sizeMoveStack(std::int32_t lineCount) {
     }
 }
 
-// On this thread, before the helpers' part begins, so that nothing is allocated once the
-// search has begun: their counters start again, and their move stacks fit the board.
-void Searcher::prepareHelpers() {
-    for (const std::unique_ptr<Searcher>& helper : helpers_) {
+// Their counters start again, on this thread while they are parked: it reads them when they
+// are done.
+void Searcher::resetHelpers() {
+    for (const std::unique_ptr<Searcher>& helper : helpers_)
         helper->leafCount = helper->nodeCount = 0;
-        helper->sizeMoveStack(board->lineCount());
-    }
+}
+
+// On the helper's own thread, before any thread's search begins (SearchPool::runTask()): what
+// it allocates for the search is its own, and none of it comes during the search.
+void Searcher::prepareHelper(const SearchPool::Thread& thread) {
+    helpers_[std::size_t(thread.index - 1)]->followMain(*this, *thread.board);
+}
+
+Searcher& Searcher::worker(const SearchPool::Thread& thread) {
+    return thread.index == 0 ? *this : *helpers_[std::size_t(thread.index - 1)];
 }
 
 void Searcher::followMain(const Searcher& main, Board& own) {
@@ -99,14 +107,10 @@ void Searcher::followMain(const Searcher& main, Board& own) {
 void Searcher::runTask(std::int32_t timeMs, std::int32_t threads,
                        const std::function<void(Searcher&)>& work) {
     const std::int32_t count = std::min(threads, std::int32_t(helpers_.size()) + 1);
-    prepareHelpers();
-    pool_->runTask(*board, timeMs, count, [&](SearchPool::Thread& thread) {
-        if (thread.index == 0)
-            return work(*this);
-        Searcher& helper = *helpers_[std::size_t(thread.index - 1)];
-        helper.followMain(*this, *thread.board);
-        work(helper);
-    });
+    resetHelpers();
+    pool_->runTask(
+        *board, timeMs, count, [&](SearchPool::Thread& thread) { work(worker(thread)); },
+        [&](SearchPool::Thread& thread) { prepareHelper(thread); });
 }
 
 } // namespace lattix

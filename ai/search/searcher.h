@@ -38,7 +38,9 @@ class SharedNodes;
 // and every node of the search loads it once; a search that finds it stopped unwinds at once.
 // The pool's stop rules hold (SearchPool): a stop made between two think() calls is kept for
 // the next, and no timer outlives its think().
-class Searcher {
+// Aligned to its own cache lines: each thread writes its own searcher's counters at every node,
+// and the helpers' searchers are made one after another.
+class alignas(64) Searcher {
   public:
     // The exact solver's table in MiB for an engine of these settings: the size asked for it,
     // else the search's, else the rule's for the largest board (docs/engine.md).
@@ -152,7 +154,10 @@ class Searcher {
 
     void setUpSearch();
     void sizeMoveStack(std::int32_t lineCount);
-    void prepareHelpers();
+    void resetHelpers();
+    void prepareHelper(const SearchPool::Thread& thread);
+    // This searcher on the pool's calling thread, its helper on another.
+    Searcher& worker(const SearchPool::Thread& thread);
     // Takes up main's position, on this helper's thread with its copy of the board, and main's
     // side and options: its move stack is sized before its search begins.
     void followMain(const Searcher& main, Board& board);

@@ -24,16 +24,15 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
     completedValue_ = 0;
     const bool together = sharedNodes_ && useTable && maxDepth > 0 && board->freeCount() > 0;
     if (together) {
-        prepareHelpers();
+        resetHelpers();
         sharedNodes_->open(*board);
         sharing_ = sharedNodes_.get();
     }
     std::int32_t result = 0;
     const std::int32_t threads = together ? std::int32_t(helpers_.size()) + 1 : 1;
-    pool_->runTask(*board, std::max(timeMs, 0), threads, [&](SearchPool::Thread& thread) {
+    const auto part = [&](SearchPool::Thread& thread) {
         if (thread.index > 0) {
-            Searcher& helper = *helpers_[std::size_t(thread.index - 1)];
-            helper.followMain(*this, *thread.board);
+            Searcher& helper = worker(thread);
             sharedNodes_->serve(thread.index - 1, [&helper](std::span<const std::int32_t> path,
                                                             std::int32_t depth, std::int32_t entry,
                                                             SharedAlpha alpha, std::int32_t beta,
@@ -48,7 +47,9 @@ std::int32_t Searcher::think(std::int32_t maxDepth, std::int32_t timeMs,
             ~Finish() { searcher.finishSharing(); }
         } finish{*this};
         result = deepen(maxDepth, start, observer);
-    });
+    };
+    pool_->runTask(*board, std::max(timeMs, 0), threads, part,
+                   [&](SearchPool::Thread& thread) { prepareHelper(thread); });
     elapsed = millisecondsSince(start);
     return result;
 }

@@ -46,7 +46,7 @@ void SearchPool::shutDown() {
 
 void SearchPool::stopAll() {
     for (const std::unique_ptr<Helper>& helper : helpers_)
-        helper->state.store(SearchState::Stopped);
+        helper->stop.state.store(SearchState::Stopped);
 }
 
 // The helper's board is made to play the same moves as board, from the moves both have in
@@ -69,8 +69,8 @@ void SearchPool::copyPosition(Helper& helper, const Board& board) {
         own.play(wanted[k]);
 }
 
-void SearchPool::runTask(Board& board, std::int32_t timeMs, std::int32_t count,
-                         const std::function<void(Thread&)>& work) {
+void SearchPool::runTask(Board& board, std::int32_t timeMs, std::int32_t count, const Work& work,
+                         const Work& prepare) {
     const Clock::time_point start = Clock::now();
     // However the task ends, its timer is retired before it returns.
     struct Retire {
@@ -86,22 +86,24 @@ void SearchPool::runTask(Board& board, std::int32_t timeMs, std::int32_t count,
         return;
     }
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         assert(task_ == nullptr);
         const SearchState begin =
             stops(state().load()) ? SearchState::Stopped : SearchState::Searching;
-        for (std::int32_t k = 0; k < helpers; ++k) {
-            Helper& helper = *helpers_[std::size_t(k)];
-            copyPosition(helper, board);
-            helper.state.store(begin);
-        }
+        for (std::int32_t k = 0; k < helpers; ++k)
+            helpers_[std::size_t(k)]->stop.state.store(begin);
         task_ = &work;
+        prepare_ = prepare ? &prepare : nullptr;
+        taskBoard_ = &board;
         taskHelpers_ = helpers;
-        taskPending_ = helpers;
+        taskPending_ = taskPreparing_ = helpers;
         taskError_ = nullptr;
         ++taskRound_;
+        wake_.notify_all();
+        // The helpers read board while they copy it: it stays as it is until they are done.
+        idle_.wait(lock, [&] { return taskPreparing_ == 0; });
+        taskBoard_ = nullptr;
     }
-    wake_.notify_all();
     try {
         work(main);
     } catch (...) {
@@ -110,12 +112,25 @@ void SearchPool::runTask(Board& board, std::int32_t timeMs, std::int32_t count,
             taskError_ = std::current_exception();
         stopAll();
     }
+    finishTask();
+}
+
+// Waits for every helper's part to return, and throws the first error of any.
+void SearchPool::finishTask() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return taskPending_ == 0; });
-    task_ = nullptr;
+    task_ = prepare_ = nullptr;
     taskHelpers_ = 0;
     if (const std::exception_ptr error = std::exchange(taskError_, nullptr))
         std::rethrow_exception(error);
+}
+
+// A helper's part failed: the calling thread and the other helpers stop too. With mutex_ held.
+void SearchPool::taskFailed() {
+    if (!taskError_)
+        taskError_ = std::current_exception();
+    state().store(SearchState::Stopped);
+    stopAll();
 }
 
 // Whether the helper has a part in a task it has not taken up yet. With mutex_ held.
@@ -123,25 +138,44 @@ bool SearchPool::hasTask(const Helper& helper) const {
     return task_ != nullptr && helper.taskRound != taskRound_ && helper.index <= taskHelpers_;
 }
 
-// The helper's part in the task, with lock held on entry and on return. A part that fails
-// stops the calling thread and the other helpers too.
+// The helper's part in the task, with lock held on entry and on return: its copy of the position
+// and its preparing, then, once every helper is prepared, its work. A part that fails stops the
+// calling thread and the other helpers too.
 void SearchPool::runTaskHere(Helper& helper, std::unique_lock<std::mutex>& lock) {
     helper.taskRound = taskRound_;
-    const std::function<void(Thread&)>& work = *task_;
-    Thread thread{helper.index, helper.board.get(), &helper.state};
+    const Work& work = *task_;
+    const Work* const prepare = prepare_;
+    const Board& board = *taskBoard_;
     lock.unlock();
+    bool prepared = true;
     try {
-        work(thread);
+        copyPosition(helper, board);
+        Thread thread{helper.index, helper.board.get(), &helper.stop.state};
+        if (prepare)
+            (*prepare)(thread);
     } catch (...) {
         lock.lock();
-        if (!taskError_)
-            taskError_ = std::current_exception();
-        state().store(SearchState::Stopped);
-        stopAll();
+        taskFailed();
         lock.unlock();
+        prepared = false;
     }
     lock.lock();
-    helper.state.store(SearchState::Stopped);
+    if (--taskPreparing_ == 0)
+        idle_.notify_all();
+    idle_.wait(lock, [&] { return taskPreparing_ == 0; });
+    lock.unlock();
+    if (prepared) {
+        try {
+            Thread thread{helper.index, helper.board.get(), &helper.stop.state};
+            work(thread);
+        } catch (...) {
+            lock.lock();
+            taskFailed();
+            lock.unlock();
+        }
+    }
+    lock.lock();
+    helper.stop.state.store(SearchState::Stopped);
     --taskPending_;
     idle_.notify_all();
 }
@@ -159,7 +193,7 @@ void SearchPool::run(Helper& helper) {
 void SearchPool::clearStop() {
     std::lock_guard lock(timers_.mutex);
     if (!timers_.halted)
-        timers_.state.store(SearchState::Idle);
+        timers_.stop.state.store(SearchState::Idle);
 }
 
 void SearchPool::stop() {
@@ -170,7 +204,7 @@ void SearchPool::stop() {
 void SearchPool::halt() {
     std::lock_guard lock(timers_.mutex);
     timers_.halted = true;
-    timers_.state.store(SearchState::Stopped);
+    timers_.stop.state.store(SearchState::Stopped);
     stopHelpers();
 }
 
@@ -185,12 +219,12 @@ void SearchPool::stopHelpers() {
 // starts, so that whoever sees the search under way also sees the timer.
 void SearchPool::armTimer(std::int32_t timeMs, Clock::time_point start) {
     std::lock_guard lock(timers_.mutex);
-    SearchState current = timers_.state.load();
+    SearchState current = timers_.stop.state.load();
     const SearchState armed = timeMs == 0 ? SearchState::Stopped : SearchState::Searching;
     do {
         if (current == SearchState::Stopped)
             return;
-    } while (!timers_.state.compare_exchange_weak(current, armed));
+    } while (!timers_.stop.state.compare_exchange_weak(current, armed));
     if (timeMs == 0)
         return;
     timers_.retired = false;
@@ -200,7 +234,7 @@ void SearchPool::armTimer(std::int32_t timeMs, Clock::time_point start) {
             std::thread(&SearchPool::runTimer, this, start + std::chrono::milliseconds(timeMs));
     } catch (...) {
         timers_.timerCount.fetch_sub(1);
-        timers_.state.store(SearchState::Stopped); // no timer, no time: never search unbounded
+        timers_.stop.state.store(SearchState::Stopped); // no timer, no time: never search unbounded
         throw;
     }
 }
@@ -209,7 +243,7 @@ void SearchPool::armTimer(std::int32_t timeMs, Clock::time_point start) {
 void SearchPool::runTimer(Clock::time_point deadline) {
     std::unique_lock lock(timers_.mutex);
     if (!timers_.wake.wait_until(lock, deadline, [&] { return timers_.retired; })) {
-        timers_.state.store(SearchState::Stopped);
+        timers_.stop.state.store(SearchState::Stopped);
         stopHelpers();
     }
 }

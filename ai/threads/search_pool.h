@@ -51,14 +51,17 @@ class SearchPool {
     // those that were.
     void start();
 
+    using Work = std::function<void(Thread&)>;
     // Runs work on the calling thread with board and on up to count − 1 helpers, each with a
     // copy of board's position, under one time limit of timeMs for all (a negative one is no
-    // time at all); returns once every one has returned, with the state idle again. A helper's
+    // time at all); returns once every one has returned, with the state idle again. Each helper
+    // first copies the position and runs prepare, if given, on its own thread, so that what it
+    // allocates is its own; work begins on any thread only once every helper has. A helper's
     // state is Searching meanwhile, or Stopped if the calling thread's is; the time limit and a
     // stop end every search. The first error of any thread is thrown once all have returned,
     // and stops the others. Only on one thread at a time.
-    void runTask(Board& board, std::int32_t timeMs, std::int32_t count,
-                 const std::function<void(Thread&)>& work);
+    void runTask(Board& board, std::int32_t timeMs, std::int32_t count, const Work& work,
+                 const Work& prepare = {});
 
     // From any thread: every thread's search unwinds at once. Made while no task runs, the stop
     // is kept for the next task, which then searches nothing.
@@ -71,10 +74,10 @@ class SearchPool {
 
     // The calling thread's state, and a helper's (index ≥ 1) for the searches that keep one
     // worker for each thread.
-    StopFlag& state() { return timers_.state; }
-    const StopFlag& state() const { return timers_.state; }
+    StopFlag& state() { return timers_.stop.state; }
+    const StopFlag& state() const { return timers_.stop.state; }
     StopFlag& stateOf(std::int32_t index) {
-        return index == 0 ? state() : helpers_[std::size_t(index - 1)]->state;
+        return index == 0 ? state() : helpers_[std::size_t(index - 1)]->stop.state;
     }
     // Timer threads started and not yet joined: 1 while a task with a time limit runs.
     std::int32_t timerCount() const { return timers_.timerCount.load(); }
@@ -85,7 +88,7 @@ class SearchPool {
     struct Helper {
         std::int32_t index = 0;
         std::unique_ptr<Board> board;
-        StopFlag state{SearchState::Stopped};
+        StopLine stop{SearchState::Stopped};
         std::uint64_t taskRound = 0; // the last task it took part in
         std::thread thread;
     };
@@ -93,7 +96,7 @@ class SearchPool {
     // What the timer thread shares with the task. The mutex orders arming, expiry, retiring
     // and halting; the searches only load the state.
     struct Timers {
-        StopFlag state{SearchState::Idle};
+        StopLine stop{SearchState::Idle};
         std::atomic<std::int32_t> timerCount{0};
         std::mutex mutex;
         std::condition_variable wake;
@@ -104,7 +107,9 @@ class SearchPool {
     void run(Helper& helper);
     bool hasTask(const Helper& helper) const; // with mutex_ held
     void runTaskHere(Helper& helper, std::unique_lock<std::mutex>& lock);
-    void stopAll(); // with mutex_ held
+    void finishTask();
+    void taskFailed(); // with mutex_ held
+    void stopAll();    // with mutex_ held
     static void copyPosition(Helper& helper, const Board& board);
     void shutDown();
 
@@ -123,12 +128,15 @@ class SearchPool {
     bool started_ = false;
     std::vector<std::unique_ptr<Helper>> helpers_;
 
-    // The task that runs, numbered from 1, the helpers on it, those not done yet and the first
-    // error.
-    const std::function<void(Thread&)>* task_ = nullptr;
+    // The task that runs, numbered from 1, its board, the helpers on it, those not done yet
+    // and the first error.
+    const Work* task_ = nullptr;
+    const Work* prepare_ = nullptr;
+    const Board* taskBoard_ = nullptr;
     std::uint64_t taskRound_ = 0;
     std::int32_t taskHelpers_ = 0;
-    std::int32_t taskPending_ = 0;
+    std::int32_t taskPending_ = 0;   // helpers whose part has not returned
+    std::int32_t taskPreparing_ = 0; // helpers that have not copied and prepared yet
     std::exception_ptr taskError_;
 };
 

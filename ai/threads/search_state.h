@@ -22,4 +22,10 @@ constexpr bool stops(SearchState state) {
 
 using StopFlag = std::atomic<SearchState>;
 
+// A stop state on a cache line of its own: its thread loads it at every node, so a write to
+// anything beside it would cost that thread a miss at every node (docs/engine.md, "Threads").
+struct alignas(64) StopLine {
+    StopFlag state;
+};
+
 } // namespace lattix
