@@ -112,9 +112,7 @@ void Game::recordTo(RecordWriter* record, bool writeCurrent) {
     record_ = record;
     if (!record_ || !writeCurrent)
         return;
-    record_->newGame(board_->size());
-    for (const std::int32_t line : board_->history())
-        record_->move(*board_, line);
+    record_->game(recordOf(*board_));
     showRecordFault();
 }
 

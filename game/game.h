@@ -99,6 +99,8 @@ class Game {
 
     // For tests and tools. Read only while thinking() is false.
     const Board& board() const { return *board_; }
+    // The game as it stands, as a record: what Save writes and the review looks at.
+    GameRecord record() const { return recordOf(*board_); }
     // The side that the computer plays, −1 while it plays none.
     std::int32_t aiPlayer() const { return aiPlayer_; }
     // What the last search of the computer's last turn gave.

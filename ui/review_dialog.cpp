@@ -19,11 +19,6 @@ const QStringList kColumns = {"Ply",   "Player", "Move",       "Before",
                               "After", "Loss",   "Best moves", "Found"};
 const QColor kErrorBackground(255, 215, 215);
 
-GameRecord recordOf(const Board& board) {
-    const std::span<const std::int32_t> history = board.history();
-    return {board.size(), {history.begin(), history.end()}};
-}
-
 // The engine of the review: as many threads as the game's, a table of its own that takes its
 // memory only as the searches touch it.
 SearchSettings reviewSettings(const Game& game) {
@@ -70,7 +65,7 @@ QString summaryText(const std::vector<MoveReview>& moves) {
 } // namespace
 
 ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
-    : QDialog(parent), game_(game), record_(recordOf(game.board())), engine_(reviewSettings(game)) {
+    : QDialog(parent), game_(game), record_(game.record()), engine_(reviewSettings(game)) {
     setWindowTitle(QStringLiteral("Review of the game"));
     auto* layout = new QVBoxLayout(this);
     auto* about = new QLabel(
