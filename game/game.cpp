@@ -1,6 +1,8 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "board/geometry.h"
 
@@ -104,6 +106,23 @@ void Game::openGame(const GameRecord& record) {
     refresh();
     checkResult();
     showRecordFault();
+}
+
+bool Game::goBackTo(const GameRecord& record, std::int32_t moveCount) {
+    if (thinking_ || moveCount < 0 || std::size_t(moveCount) > record.moves.size())
+        return false;
+    const auto target = std::size_t(moveCount);
+    const std::span<const std::int32_t> played = board_->history();
+    const bool onTheLine =
+        board_->size() == record.size && played.size() >= target &&
+        std::equal(played.begin(), played.begin() + std::ptrdiff_t(target), record.moves.begin());
+    if (!onTheLine) {
+        openGame({record.size, {record.moves.begin(), record.moves.begin() + moveCount}});
+        return true;
+    }
+    for (std::size_t k = played.size(); k > target; --k)
+        undoMove();
+    return true;
 }
 
 void Game::recordTo(RecordWriter* record, bool writeCurrent) {

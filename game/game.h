@@ -62,6 +62,11 @@ class Game {
     // the side to move is the one the moves leave. The record is one that readRecord() gave,
     // its moves checked. Nothing happens while the computer thinks.
     void openGame(const GameRecord& record);
+    // Shows the position of record after its first moveCount moves: by undoing moves while the
+    // game stands on the record's line at or past that position, else by opening the record up
+    // to there. Nothing happens while the computer thinks, nor for a moveCount outside 0 to the
+    // record's length: false then.
+    bool goBackTo(const GameRecord& record, std::int32_t moveCount);
     // Every new game, move and undo from now on is appended to record (null: none is). With
     // writeCurrent the game as it stands is written first. Not while the computer thinks.
     void recordTo(RecordWriter* record, bool writeCurrent);

@@ -6,9 +6,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <span>
-
 #include "game/game.h"
 
 namespace lattix {
@@ -141,19 +138,8 @@ void ReviewDialog::finish() {
 }
 
 void ReviewDialog::goTo(int row) {
-    if (game_.thinking() || row < 0 || row >= int(record_.moves.size()))
-        return;
-    const std::span<const std::int32_t> played = game_.board().history();
-    const auto target = std::size_t(row);
-    const bool onTheLine =
-        game_.board().size() == record_.size && played.size() >= target &&
-        std::equal(played.begin(), played.begin() + std::ptrdiff_t(target), record_.moves.begin());
-    if (!onTheLine) {
-        game_.openGame({record_.size, {record_.moves.begin(), record_.moves.begin() + row}});
-        return;
-    }
-    for (std::size_t k = played.size(); k > target; --k)
-        game_.undoMove();
+    if (row >= 0 && row < int(record_.moves.size()))
+        game_.goBackTo(record_, row);
 }
 
 } // namespace lattix

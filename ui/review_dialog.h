@@ -29,8 +29,7 @@ class ReviewDialog : public QDialog {
     ~ReviewDialog() override;
 
     bool finished() const { return finished_; }
-    // Shows the position before the row's move: by undo while the game is on the reviewed line
-    // past it, else by opening the record up to there.
+    // Shows the position before the row's move (Game::goBackTo).
     void goTo(int row);
 
     QTableWidget* table = nullptr;
