@@ -216,6 +216,11 @@ bool Game::startHint(std::int32_t maxDepth, std::int32_t timeMs, std::function<v
     return true;
 }
 
+bool Game::hintApplies(const Hint& hint) const {
+    return !thinking_ && hint.position.size == board_->size() &&
+           std::ranges::equal(board_->history(), hint.position.moves);
+}
+
 bool Game::useExactEndgame(bool use) {
     if (thinking_)
         return false;

@@ -97,6 +97,9 @@ class Game {
     void endHint() { hint_.end(engine_); } // at once: the search stops and its thread is joined
     std::optional<Hint> takeHint() { return hint_.take(); }
     bool hinting() const { return hint_.running(); }
+    // Whether hint is for the position that the game stands at: the same board, the same moves,
+    // and the computer not thinking.
+    bool hintApplies(const Hint& hint) const;
 
     std::string status() const;
     bool thinking() const { return thinking_.load(); }

@@ -18,9 +18,6 @@ namespace lattix {
 void GameMenu::hint() {
     if (game_.thinking() || game_.board().freeCount() == 0)
         return;
-    const Board& board = game_.board();
-    hintHistory_.assign(board.history().begin(), board.history().end());
-    hintPlayer_ = board.current();
     hint_.reset();
     hintSearching_ = game_.startHint(window_.readDepth(), window_.readTime(), [this] {
         QMetaObject::invokeMethod(
