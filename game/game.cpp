@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "ai/ordering.h"
 #include "board/geometry.h"
 
 namespace lattix {
@@ -187,6 +188,9 @@ void Game::refresh() {
     {
         std::lock_guard lock(displayMutex_);
         view_->copyFrom(*board_);
+        shownOrderKeys_.resize(std::size_t(view_->lineCount()));
+        for (const Line& line : view_->lines())
+            shownOrderKeys_[std::size_t(line.index)] = orderScore(line);
         shownLastMove_ = board_->lastMove();
         shownStanding_ = {
             {board_->score(0), board_->score(1)}, board_->current(), board_->freeCount()};
@@ -231,7 +235,7 @@ bool Game::useExactEndgame(bool use) {
 
 void Game::readDisplay(const std::function<void(const Display&)>& paint) const {
     std::lock_guard lock(displayMutex_);
-    paint(Display{*view_, status_, shownLastMove_});
+    paint(Display{*view_, status_, shownLastMove_, shownOrderKeys_});
 }
 
 } // namespace lattix

@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "ai/engine.h"
 #include "board/board.h"
@@ -18,12 +20,14 @@
 
 namespace lattix {
 
-// What a paint shows, taken from one consistent state: the snapshot board, the status line
-// and the line played last in the game (−1 before the first move).
+// What a paint shows, taken from one consistent state: the snapshot board, the status line,
+// the line played last in the game (−1 before the first move) and, for the debug labels, the
+// search's ordering key of each line of the snapshot (orderScore), by line index.
 struct Display {
     const Board& view;
     std::string_view status;
     std::int32_t lastMove;
+    std::span<const std::int32_t> orderKeys;
 };
 
 // The score, the side to move and the lines left of the position that the display shows,
@@ -137,11 +141,12 @@ class Game {
     WindowServices& window_;
 
     mutable std::mutex displayMutex_; // guards view_'s contents, status_, shownFault_,
-                                      // shownLastMove_ and shownStanding_
+                                      // shownLastMove_, shownStanding_ and shownOrderKeys_
     std::string status_;
     std::string shownFault_; // the record's fault that the status line was last given
     std::int32_t shownLastMove_ = -1;
     Standing shownStanding_;
+    std::vector<std::int32_t> shownOrderKeys_; // of view_'s lines
 
     std::thread aiThread_;
     RecordWriter* record_ = nullptr; // changed only while no computer turn runs
