@@ -1,8 +1,7 @@
-// What the menu's commands do. New game, Undo move and Quit do what their buttons and the
-// window's closing do.
+// What the menu's commands do. New game and Undo move run the operations of their buttons, Quit
+// closes the window.
 #include <QDialog>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "game/game.h"
 #include "ui/game_menu.h"
@@ -48,11 +47,11 @@ void GameMenu::review() {
 }
 
 void GameMenu::newGame() {
-    window_.onCommand(window_.newGameButton);
+    window_.newGame();
 }
 
 void GameMenu::undo() {
-    window_.onCommand(window_.undoButton);
+    window_.undoMove();
 }
 
 // Between the computer's turns only: the engine is built anew, a hint that runs ends. While the
