@@ -17,12 +17,12 @@ namespace lattix {
 class Game;
 
 // The review of the game as it stands, as lattix-analyse --review gives it: one row per move,
-// the errors standing out, then each player's summary. The game's ReviewSearch reviews beside
+// the errors standing out, then each player's summary. A ReviewSearch of game/ reviews beside
 // the window, so that nothing waits for it; rows come in as their moves are reviewed.
 // A double click on a row takes the game back to the position that its move was played from.
 class ReviewDialog : public QDialog {
   public:
-    // Closed, the dialog stops the review at once (~ReviewSearch).
+    // The review stops at once when the dialog goes (~ReviewSearch).
     ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs = kReviewTimeMs);
 
     bool finished() const { return finished_; }
