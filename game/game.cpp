@@ -1,7 +1,10 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
+#include "ai/search/ordering.h"
 #include "board/geometry.h"
 
 namespace lattix {
@@ -106,15 +109,30 @@ void Game::openGame(const GameRecord& record) {
     showRecordFault();
 }
 
+bool Game::goBackTo(const GameRecord& record, std::int32_t moveCount) {
+    if (thinking_ || moveCount < 0 || std::size_t(moveCount) > record.moves.size())
+        return false;
+    const auto target = std::size_t(moveCount);
+    const std::span<const std::int32_t> played = board_->history();
+    const bool onTheLine =
+        board_->size() == record.size && played.size() >= target &&
+        std::equal(played.begin(), played.begin() + std::ptrdiff_t(target), record.moves.begin());
+    if (!onTheLine) {
+        openGame({record.size, {record.moves.begin(), record.moves.begin() + moveCount}});
+        return true;
+    }
+    for (std::size_t k = played.size(); k > target; --k)
+        undoMove();
+    return true;
+}
+
 void Game::recordTo(RecordWriter* record, bool writeCurrent) {
     if (thinking_)
         return;
     record_ = record;
     if (!record_ || !writeCurrent)
         return;
-    record_->newGame(board_->size());
-    for (const std::int32_t line : board_->history())
-        record_->move(*board_, line);
+    record_->game(recordOf(*board_));
     showRecordFault();
 }
 
@@ -170,6 +188,9 @@ void Game::refresh() {
     {
         std::lock_guard lock(displayMutex_);
         view_->copyFrom(*board_);
+        shownOrderKeys_.resize(std::size_t(view_->lineCount()));
+        for (const Line& line : view_->lines())
+            shownOrderKeys_[std::size_t(line.index)] = orderScore(line);
         shownLastMove_ = board_->lastMove();
         shownStanding_ = {
             {board_->score(0), board_->score(1)}, board_->current(), board_->freeCount()};
@@ -199,6 +220,11 @@ bool Game::startHint(std::int32_t maxDepth, std::int32_t timeMs, std::function<v
     return true;
 }
 
+bool Game::hintApplies(const Hint& hint) const {
+    return !thinking_ && hint.position.size == board_->size() &&
+           std::ranges::equal(board_->history(), hint.position.moves);
+}
+
 bool Game::useExactEndgame(bool use) {
     if (thinking_)
         return false;
@@ -209,7 +235,7 @@ bool Game::useExactEndgame(bool use) {
 
 void Game::readDisplay(const std::function<void(const Display&)>& paint) const {
     std::lock_guard lock(displayMutex_);
-    paint(Display{*view_, status_, shownLastMove_});
+    paint(Display{*view_, status_, shownLastMove_, shownOrderKeys_});
 }
 
 } // namespace lattix

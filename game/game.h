@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "ai/engine.h"
 #include "board/board.h"
@@ -18,12 +20,14 @@
 
 namespace lattix {
 
-// What a paint shows, taken from one consistent state: the snapshot board, the status line
-// and the line played last in the game (−1 before the first move).
+// What a paint shows, taken from one consistent state: the snapshot board, the status line,
+// the line played last in the game (−1 before the first move) and, for the debug labels, the
+// search's ordering key of each line of the snapshot (orderScore), by line index.
 struct Display {
     const Board& view;
     std::string_view status;
     std::int32_t lastMove;
+    std::span<const std::int32_t> orderKeys;
 };
 
 // The score, the side to move and the lines left of the position that the display shows,
@@ -62,6 +66,11 @@ class Game {
     // the side to move is the one the moves leave. The record is one that readRecord() gave,
     // its moves checked. Nothing happens while the computer thinks.
     void openGame(const GameRecord& record);
+    // Shows the position of record after its first moveCount moves: by undoing moves while the
+    // game stands on the record's line at or past that position, else by opening the record up
+    // to there. Nothing happens while the computer thinks, nor for a moveCount outside 0 to the
+    // record's length: false then.
+    bool goBackTo(const GameRecord& record, std::int32_t moveCount);
     // Every new game, move and undo from now on is appended to record (null: none is). With
     // writeCurrent the game as it stands is written first. Not while the computer thinks.
     void recordTo(RecordWriter* record, bool writeCurrent);
@@ -92,6 +101,9 @@ class Game {
     void endHint() { hint_.end(engine_); } // at once: the search stops and its thread is joined
     std::optional<Hint> takeHint() { return hint_.take(); }
     bool hinting() const { return hint_.running(); }
+    // Whether hint is for the position that the game stands at: the same board, the same moves,
+    // and the computer not thinking.
+    bool hintApplies(const Hint& hint) const;
 
     std::string status() const;
     bool thinking() const { return thinking_.load(); }
@@ -99,6 +111,8 @@ class Game {
 
     // For tests and tools. Read only while thinking() is false.
     const Board& board() const { return *board_; }
+    // The game as it stands, as a record: what Save writes and the review looks at.
+    GameRecord record() const { return recordOf(*board_); }
     // The side that the computer plays, −1 while it plays none.
     std::int32_t aiPlayer() const { return aiPlayer_; }
     // What the last search of the computer's last turn gave.
@@ -127,11 +141,12 @@ class Game {
     WindowServices& window_;
 
     mutable std::mutex displayMutex_; // guards view_'s contents, status_, shownFault_,
-                                      // shownLastMove_ and shownStanding_
+                                      // shownLastMove_, shownStanding_ and shownOrderKeys_
     std::string status_;
     std::string shownFault_; // the record's fault that the status line was last given
     std::int32_t shownLastMove_ = -1;
     Standing shownStanding_;
+    std::vector<std::int32_t> shownOrderKeys_; // of view_'s lines
 
     std::thread aiThread_;
     RecordWriter* record_ = nullptr; // changed only while no computer turn runs

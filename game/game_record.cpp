@@ -97,10 +97,7 @@ class Reader {
     }
 
     bool hasGame() const { return board_.has_value(); }
-    GameRecord record() const {
-        const std::span<const std::int32_t> history = board_->history();
-        return {board_->size(), {history.begin(), history.end()}};
-    }
+    GameRecord record() const { return recordOf(*board_); }
 
   private:
     std::optional<Board> board_;
@@ -114,6 +111,11 @@ std::string faultText(const RecordReading& reading, std::string_view where) {
 }
 
 } // namespace
+
+GameRecord recordOf(const Board& board) {
+    const std::span<const std::int32_t> history = board.history();
+    return {board.size(), {history.begin(), history.end()}};
+}
 
 std::int32_t lineOfExactText(const Board& board, std::string_view text) {
     const std::int32_t line = board.lineFromText(text);
@@ -136,6 +138,14 @@ bool RecordWriter::move(const Board& board, std::int32_t line) {
 
 bool RecordWriter::undo() {
     return write(kUndoItem);
+}
+
+bool RecordWriter::game(const GameRecord& record) {
+    const Board spelling(record.size, 2); // the board that writes the moves' texts
+    bool whole = newGame(record.size);
+    for (const std::int32_t line : record.moves)
+        whole = move(spelling, line);
+    return whole;
 }
 
 bool RecordWriter::catchUp() {

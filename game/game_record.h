@@ -24,7 +24,12 @@ namespace lattix {
 struct GameRecord {
     std::int32_t size = 0;
     std::vector<std::int32_t> moves; // the lines of the last game, in the order played
+
+    friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };
+
+// The game that board holds as a record: its size and its moves, in the order played.
+GameRecord recordOf(const Board& board);
 
 // Either the record or what is wrong with it, and where.
 struct RecordReading {
@@ -86,6 +91,8 @@ class RecordWriter {
     bool newGame(std::int32_t size);
     bool move(const Board& board, std::int32_t line); // in the board's spelling
     bool undo();
+    // A whole game: its size, then its moves.
+    bool game(const GameRecord& record);
     // Tries again to append what the record lacks; whether it holds every item now.
     bool catchUp();
 

@@ -11,6 +11,7 @@ Hint findHint(Engine& engine, Board& board, std::int32_t maxDepth, std::int32_t 
               const std::atomic<bool>* ended) {
     const auto start = std::chrono::steady_clock::now();
     Hint hint;
+    hint.position = recordOf(board);
     const std::int32_t mover = board.current();
     const std::int32_t freeLines = board.freeCount();
     if (freeLines == 0)
@@ -30,8 +31,12 @@ Hint findHint(Engine& engine, Board& board, std::int32_t maxDepth, std::int32_t 
             engine.think(board, mover, maxDepth, left,
                          [&](const Iteration& iteration) { finished = iteration.depth; });
         // An iteration as deep as the lines left reaches the end of every line of play.
-        if (finished > 0)
-            hint = {result.bestMove, "", finished >= freeLines, result.value, finished};
+        if (finished > 0) {
+            hint.line = result.bestMove;
+            hint.exact = finished >= freeLines;
+            hint.value = result.value;
+            hint.depth = finished;
+        }
     }
     if (hint.line >= 0)
         hint.move = board.lineToText(hint.line);

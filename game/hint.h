@@ -10,6 +10,7 @@
 
 #include "ai/engine.h"
 #include "board/board.h"
+#include "game/game_record.h"
 
 namespace lattix {
 
@@ -22,6 +23,7 @@ struct Hint {
     bool exact = false;
     std::int32_t value = 0; // for the side to move, 100 a box: the final margin when exact
     std::int32_t depth = 0; // of the search that chose it
+    GameRecord position;    // the game as it stood when the hint was asked for
 };
 
 // The hint for board's position (played on and left as it was), within timeMs: three quarters

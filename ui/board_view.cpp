@@ -1,6 +1,5 @@
 #include "ui/board_view.h"
 
-#include "ai/search/ordering.h"
 #include "ui/board_geometry.h"
 
 namespace lattix {
@@ -24,7 +23,7 @@ class LinePainter {
         canvas_.drawSegment(pen, x, y, endX, endY);
         if (!debug_)
             return;
-        const std::string key = std::to_string(orderScore(line));
+        const std::string key = std::to_string(display_.orderKeys[std::size_t(line.index)]);
         if (vertical)
             canvas_.drawText(key, x, y + length / 2);
         else

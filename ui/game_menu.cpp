@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include <algorithm>
-
 #include "game/game.h"
 #include "ui/main_window.h"
 #include "ui/state_text.h"
@@ -128,8 +126,8 @@ void GameMenu::refresh() {
     hintSearching_ = hintSearching_ && game_.hinting(); // a command may have ended it
     if (hintSearching_)
         hintText = QStringLiteral("Hint: searching…");
-    else if (hint_ && !shown.thinking && std::ranges::equal(game_.board().history(), hintHistory_))
-        hintText = QString::fromStdString(hintLine(*hint_, hintPlayer_));
+    else if (hint_ && game_.hintApplies(*hint_))
+        hintText = QString::fromStdString(hintLine(*hint_, game_.board().current()));
     stateLines_[2]->setText(hintText);
     stateLines_[2]->setVisible(!hintText.isEmpty());
     if (menu_->isVisible())

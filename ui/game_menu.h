@@ -6,11 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "game/hint.h"
 
@@ -91,11 +89,9 @@ class GameMenu : public QObject {
     std::unique_ptr<QMenu> menu_; // of no parent: not a widget of the window
     QList<QAction*> stateLines_;
     QMenu* fieldMenu_ = nullptr; // the edit commands of the field it opened next to
-    // The last hint asked for and the position it is for: it is shown while that one stands.
+    // The last hint asked for: it is shown while the game stands at its position.
     bool hintSearching_ = false;
     std::optional<Hint> hint_;
-    std::int32_t hintPlayer_ = 0;
-    std::vector<std::int32_t> hintHistory_;
     RecordPaths paths_;
     QPointer<QDialog> helpDialog_;
     QPointer<QDialog> aboutDialog_;

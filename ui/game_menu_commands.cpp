@@ -1,8 +1,7 @@
-// What the menu's commands do. New game, Undo move and Quit do what their buttons and the
-// window's closing do.
+// What the menu's commands do. New game and Undo move run the operations of their buttons, Quit
+// closes the window.
 #include <QDialog>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "game/game.h"
 #include "ui/game_menu.h"
@@ -18,9 +17,6 @@ namespace lattix {
 void GameMenu::hint() {
     if (game_.thinking() || game_.board().freeCount() == 0)
         return;
-    const Board& board = game_.board();
-    hintHistory_.assign(board.history().begin(), board.history().end());
-    hintPlayer_ = board.current();
     hint_.reset();
     hintSearching_ = game_.startHint(window_.readDepth(), window_.readTime(), [this] {
         QMetaObject::invokeMethod(
@@ -51,11 +47,11 @@ void GameMenu::review() {
 }
 
 void GameMenu::newGame() {
-    window_.onCommand(window_.newGameButton);
+    window_.newGame();
 }
 
 void GameMenu::undo() {
-    window_.onCommand(window_.undoButton);
+    window_.undoMove();
 }
 
 // Between the computer's turns only: the engine is built anew, a hint that runs ends. While the

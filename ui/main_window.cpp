@@ -113,27 +113,51 @@ void MainWindow::createControls(QWidget* parent) {
          {newGameButton, execMoveButton, aiMoveButton, undoButton, debugButton})
         connect(button, &QPushButton::clicked, this, [this, button] { onCommand(button); });
     // What a desktop user expects of the move field; Enter in the other fields does nothing.
-    connect(moveEdit, &QLineEdit::returnPressed, this, [this] { onCommand(execMoveButton); });
+    connect(moveEdit, &QLineEdit::returnPressed, this, [this] { execMove(); });
 }
 
 void MainWindow::onCommand(const QObject* control) {
+    if (control == undoButton)
+        undoMove();
+    else if (control == aiMoveButton)
+        aiMove();
+    else if (control == execMoveButton)
+        execMove();
+    else if (control == newGameButton)
+        newGame();
+    else if (control == debugButton)
+        switchDebug();
+}
+
+void MainWindow::newGame() {
+    if (game_ != nullptr)
+        game_->newGame(readNumber(sizeEdit));
+}
+
+void MainWindow::execMove() {
     if (game_ == nullptr)
         return;
-    if (control == undoButton) {
-        game_->undoMove();
-    } else if (control == aiMoveButton) {
+    const std::string text = toNarrowText(moveEdit->text().left(kFieldReadLength));
+    game_->humanMove(std::string_view(text).substr(0, kMoveTextCapacity - 1));
+}
+
+void MainWindow::aiMove() {
+    if (game_ != nullptr)
         game_->startAi();
-    } else if (control == execMoveButton) {
-        const std::string text = toNarrowText(moveEdit->text().left(kFieldReadLength));
-        game_->humanMove(std::string_view(text).substr(0, kMoveTextCapacity - 1));
-    } else if (control == newGameButton) {
-        game_->newGame(readNumber(sizeEdit));
-    } else if (control == debugButton) {
-        const bool debug = !game_->debug;
-        game_->debug = debug;
-        debugButton->setText(debug ? QStringLiteral("DBG OFF") : QStringLiteral("DBG ON"));
-        redraw();
-    }
+}
+
+void MainWindow::undoMove() {
+    if (game_ != nullptr)
+        game_->undoMove();
+}
+
+void MainWindow::switchDebug() {
+    if (game_ == nullptr)
+        return;
+    const bool debug = !game_->debug;
+    game_->debug = debug;
+    debugButton->setText(debug ? QStringLiteral("DBG OFF") : QStringLiteral("DBG ON"));
+    redraw();
 }
 
 void MainWindow::onClick(std::int32_t x, std::int32_t y, bool execute) {
@@ -145,7 +169,7 @@ void MainWindow::onClick(std::int32_t x, std::int32_t y, bool execute) {
     });
     moveEdit->setText(toWideText(text));
     if (execute)
-        onCommand(execMoveButton);
+        execMove();
 }
 
 void MainWindow::onResize(std::int32_t width, std::int32_t height) {

@@ -41,10 +41,17 @@ class MainWindow : public QWidget, public WindowServices {
     // so that the game can stop and join it. Done when the window closes; idempotent.
     void shutDown();
 
-    // The handlers of the window's events.
+    // The handlers of the window's events. A command of a control runs its operation below.
     void onCommand(const QObject* control);
     void onClick(std::int32_t x, std::int32_t y, bool execute);
     void onResize(std::int32_t width, std::int32_t height);
+
+    // The controls' operations, which the menu's commands and the keys also run.
+    void newGame();     // New Game: a game of the size field's size
+    void execMove();    // Exec Move: plays the move field's text
+    void aiMove();      // Ai Do Move
+    void undoMove();    // Undo move
+    void switchDebug(); // DBG ON / DBG OFF
 
     // The services for the game.
     void addMoveText(std::string_view text) override;

@@ -35,13 +35,11 @@ class RecordText : public RecordSink {
     std::string text_;
 };
 
-// The game as a record: its size, then its moves in the board's spelling.
-std::string recordText(const Board& board) {
+// The record as its text: its size, then its moves in the board's spelling.
+std::string recordText(const GameRecord& record) {
     RecordText text;
     RecordWriter writer(text, "the saved record");
-    writer.newGame(board.size());
-    for (const std::int32_t line : board.history())
-        writer.move(board, line);
+    writer.game(record);
     return text.text();
 }
 
@@ -111,7 +109,7 @@ void GameMenu::saveRecord() {
     const QString path = paths_.save(&window_);
     if (path.isEmpty() || game_.thinking())
         return;
-    if (const std::optional<QString> failure = writeWhole(path, recordText(game_.board())))
+    if (const std::optional<QString> failure = writeWhole(path, recordText(game_.record())))
         warn(&window_, QStringLiteral("The game record could not be written to “%1”: %2. The "
                                       "game is as it was, and so is what the file held.")
                            .arg(QDir::toNativeSeparators(path), *failure));

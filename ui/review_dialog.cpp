@@ -6,9 +6,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <span>
-
 #include "game/game.h"
 
 namespace lattix {
@@ -18,20 +15,6 @@ namespace {
 const QStringList kColumns = {"Ply",   "Player", "Move",       "Before",
                               "After", "Loss",   "Best moves", "Found"};
 const QColor kErrorBackground(255, 215, 215);
-
-GameRecord recordOf(const Board& board) {
-    const std::span<const std::int32_t> history = board.history();
-    return {board.size(), {history.begin(), history.end()}};
-}
-
-// The engine of the review: as many threads as the game's, a table of its own that takes its
-// memory only as the searches touch it.
-SearchSettings reviewSettings(const Game& game) {
-    SearchSettings settings;
-    settings.threads = game.engine().threadCount();
-    settings.tableMebibytes = 64;
-    return settings;
-}
 
 QString number(std::int32_t hundredths, const MoveReview& move) {
     return move.known() ? QString::fromStdString(boxesText(hundredths)) : QStringLiteral("?");
@@ -70,7 +53,7 @@ QString summaryText(const std::vector<MoveReview>& moves) {
 } // namespace
 
 ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
-    : QDialog(parent), game_(game), record_(recordOf(game.board())), engine_(reviewSettings(game)) {
+    : QDialog(parent), game_(game), record_(game.record()), search_(game.engine().threadCount()) {
     setWindowTitle(QStringLiteral("Review of the game"));
     auto* layout = new QVBoxLayout(this);
     auto* about = new QLabel(
@@ -100,23 +83,18 @@ ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
     resize(640, 420);
 
     progress->setText(QStringLiteral("Reviewing move 1 of %1…").arg(record_.moves.size()));
-    thread_ = std::thread([this, timeMs] {
-        reviewGame(
-            engine_, record_, timeMs,
-            [this](const MoveReview& move) {
-                QMetaObject::invokeMethod(
-                    this, [this, move] { addMove(move); }, Qt::QueuedConnection);
-            },
-            &stopped_);
+    search_.start(record_, timeMs, [this] {
         QMetaObject::invokeMethod(
-            this, [this] { finish(); }, Qt::QueuedConnection);
+            this, [this] { showProgress(); }, Qt::QueuedConnection);
     });
 }
 
-ReviewDialog::~ReviewDialog() {
-    stopped_ = true; // before the stop, so that the review sees why its search ended
-    engine_.stop();
-    thread_.join();
+void ReviewDialog::showProgress() {
+    const ReviewProgress given = search_.take();
+    for (const MoveReview& move : given.moves)
+        addMove(move);
+    if (given.finished && !finished_)
+        finish();
 }
 
 void ReviewDialog::addMove(const MoveReview& move) {
@@ -146,19 +124,8 @@ void ReviewDialog::finish() {
 }
 
 void ReviewDialog::goTo(int row) {
-    if (game_.thinking() || row < 0 || row >= int(record_.moves.size()))
-        return;
-    const std::span<const std::int32_t> played = game_.board().history();
-    const auto target = std::size_t(row);
-    const bool onTheLine =
-        game_.board().size() == record_.size && played.size() >= target &&
-        std::equal(played.begin(), played.begin() + std::ptrdiff_t(target), record_.moves.begin());
-    if (!onTheLine) {
-        game_.openGame({record_.size, {record_.moves.begin(), record_.moves.begin() + row}});
-        return;
-    }
-    for (std::size_t k = played.size(); k > target; --k)
-        game_.undoMove();
+    if (row >= 0 && row < int(record_.moves.size()))
+        game_.goBackTo(record_, row);
 }
 
 } // namespace lattix

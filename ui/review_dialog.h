@@ -2,14 +2,12 @@
 
 #include <QDialog>
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
-#include "ai/engine.h"
 #include "game/game_record.h"
 #include "game/review.h"
+#include "game/review_search.h"
 
 class QLabel;
 class QTableWidget;
@@ -19,18 +17,16 @@ namespace lattix {
 class Game;
 
 // The review of the game as it stands, as lattix-analyse --review gives it: one row per move,
-// the errors standing out, then each player's summary. It reviews on a thread of its own with
-// an engine of its own, so that nothing waits for it; rows come in as their moves are reviewed.
+// the errors standing out, then each player's summary. A ReviewSearch of game/ reviews beside
+// the window, so that nothing waits for it; rows come in as their moves are reviewed.
 // A double click on a row takes the game back to the position that its move was played from.
 class ReviewDialog : public QDialog {
   public:
+    // The review stops at once when the dialog goes (~ReviewSearch).
     ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs = kReviewTimeMs);
-    // Stops the review at once and joins its thread.
-    ~ReviewDialog() override;
 
     bool finished() const { return finished_; }
-    // Shows the position before the row's move: by undo while the game is on the reviewed line
-    // past it, else by opening the record up to there.
+    // Shows the position before the row's move (Game::goBackTo).
     void goTo(int row);
 
     QTableWidget* table = nullptr;
@@ -38,16 +34,15 @@ class ReviewDialog : public QDialog {
     QLabel* progress = nullptr;
 
   private:
+    void showProgress(); // what the review has given since last time
     void addMove(const MoveReview& move);
     void finish();
 
     Game& game_;
     const GameRecord record_;
-    Engine engine_;
     std::vector<MoveReview> reviews_;
     bool finished_ = false;
-    std::atomic<bool> stopped_{false};
-    std::thread thread_; // last: it starts once all the rest is there
+    ReviewSearch search_; // last: it is stopped before the rest goes
 };
 
 } // namespace lattix

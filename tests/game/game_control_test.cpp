@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ai/search/ordering.h"
 #include "tests/game/driving.h"
 #include "tests/game/fake_window.h"
 
@@ -254,6 +259,47 @@ TEST(Standing, IsThatOfThePositionShown) {
     const Board& board = game.board();
     expectStanding(board.score(0), board.score(1), board.current(), board.freeCount());
     EXPECT_LT(board.freeCount(), 8);
+}
+
+// Checks that the display gives each line's ordering key of board's position.
+void expectOrderKeysOf(const Game& game, const Board& board) {
+    game.readDisplay([&](const Display& display) {
+        ASSERT_EQ(display.orderKeys.size(), std::size_t(board.lineCount()));
+        for (const Line& line : board.lines())
+            EXPECT_EQ(display.orderKeys[std::size_t(line.index)], orderScore(line))
+                << board.lineToText(line.index);
+    });
+}
+
+// The debug labels' keys go with the snapshot, as the score does: while the computer's turn
+// runs, they are those of the position the board area still shows.
+TEST(DisplayOrderKeys, AreThoseOfTheLinesOfThePositionShown) {
+    FakeWindow window;
+    Game game(window);
+    expectOrderKeysOf(game, game.board());
+    game.newGame(3);
+    expectOrderKeysOf(game, game.board());
+    const std::vector<std::string> moves = {"A1-B1", "A1-A2", "B1-B2"};
+    ASSERT_TRUE(playMoves(game, moves));
+    expectOrderKeysOf(game, game.board());
+    // Relative to the base of 12, the line count: a line drawn is 100, and A2-B2, which closes
+    // the quad of three sides, 1.
+    game.readDisplay([&](const Display& display) {
+        EXPECT_EQ(display.orderKeys[std::size_t(lineOf(game.board(), "A1-B1"))], 112);
+        EXPECT_EQ(display.orderKeys[std::size_t(lineOf(game.board(), "A2-B2"))], 13);
+    });
+
+    Board shown(3, 2);
+    for (const std::string& move : moves)
+        shown.play(lineOf(shown, move));
+    window.holdCall(Service::addMoveText, 1); // after the computer's first move
+    game.startAi();
+    ASSERT_TRUE(window.waitUntilHeld());
+    expectOrderKeysOf(game, shown);
+    window.release();
+    ASSERT_TRUE(waitUntilIdle(game));
+    ASSERT_GT(game.board().historyCount(), 3);
+    expectOrderKeysOf(game, game.board());
 }
 
 } // namespace

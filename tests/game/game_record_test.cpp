@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "game/game_record.h"
+#include "tests/support/limited_sink.h"
 
 namespace lattix::test {
 namespace {
@@ -135,6 +136,48 @@ TEST(ReadRecord, EveryMoveTextOfEveryLineOfTheLargestBoardReadsBack) {
     ASSERT_TRUE(reading.record) << reading.errorLine << ": " << reading.error;
     EXPECT_EQ(reading.record->moves, lines);
 }
+
+struct PlayedGame {
+    const char* name;
+    std::int32_t size;
+    std::vector<std::int32_t> played; // −1 takes back the newest move
+    std::vector<std::int32_t> moves;  // what the record holds
+    std::string text;                 // what a writer makes of it
+    friend void PrintTo(const PlayedGame& c, std::ostream* out) { *out << c.name; }
+};
+
+class GameAsRecord : public ::testing::TestWithParam<PlayedGame> {};
+
+// The record of a board is its game as it stands, and written whole it reads back as that game.
+TEST_P(GameAsRecord, HoldsTheMovesThatStandAndReadsBackWritten) {
+    Board board(GetParam().size);
+    for (const std::int32_t line : GetParam().played) {
+        if (line < 0)
+            board.undo();
+        else
+            board.play(line);
+    }
+    const GameRecord record = recordOf(board);
+    EXPECT_EQ(record, (GameRecord{GetParam().size, GetParam().moves}));
+
+    LimitedSink sink;
+    RecordWriter writer(sink, "'record'");
+    EXPECT_TRUE(writer.game(record));
+    EXPECT_EQ(sink.held, GetParam().text);
+    EXPECT_EQ(std::size_t(sink.appends), 1 + GetParam().moves.size()) << "one append an item";
+    const RecordReading reading = read(sink.held);
+    ASSERT_TRUE(reading.record) << reading.errorLine << ": " << reading.error;
+    EXPECT_EQ(*reading.record, record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, GameAsRecord,
+    ::testing::Values(
+        PlayedGame{"NoMove", 4, {}, {}, "size 4\n"},
+        PlayedGame{"ThreeMoves", 3, {0, 9, 2}, {0, 9, 2}, "size 3\nA1-B1\nC2-C3\nA1-A2\n"},
+        PlayedGame{"AfterUndos", 3, {0, 9, -1, 2, 5, -1}, {0, 2}, "size 3\nA1-B1\nA1-A2\n"},
+        PlayedGame{"LargestBoard", 26, {1299, 0}, {1299, 0}, "size 26\nY26-Z26\nA1-B1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineOfExactText, OnlyTheBoardsOwnSpelling) {
     const Board board(3);

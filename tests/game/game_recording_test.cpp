@@ -65,6 +65,22 @@ TEST(OpenGame, UndoGoesOnFromTheRecordedPosition) {
     EXPECT_EQ(window.moveList(), std::deque<std::string>{"A1-B1"});
 }
 
+// The game's record follows its moves, undos, new games and the records it opens.
+TEST(GameRecordOfTheGame, IsTheGameAsItStands) {
+    FakeWindow window;
+    Game game(window);
+    EXPECT_EQ(game.record(), (GameRecord{4, {}}));
+    ASSERT_TRUE(playMoves(game, {"A1-B1", "C1-B1", "A2-B2"})); // C1-B1 reads as C1-D1
+    game.undoMove();
+    EXPECT_EQ(game.record(), (GameRecord{4, {0, 2}}));
+    EXPECT_EQ(game.record(), recordOf(game.board()));
+    game.newGame(3);
+    EXPECT_EQ(game.record(), (GameRecord{3, {}}));
+    const GameRecord opened = recordOf("size 5\nA1-B1\nE4-E5\n");
+    game.openGame(opened);
+    EXPECT_EQ(game.record(), opened);
+}
+
 // What the game writes reads back as the game as it stands, through moves typed in any
 // spelling, undos, new games and the computer's own moves.
 TEST(RecordTo, WritesEveryChangeSoThatTheRecordReadsBackAsTheGame) {

@@ -58,6 +58,7 @@ TEST_P(SolvableHint, IsTheMoveThatTheSolvePutsFirstAndKeepsTheBestMargin) {
     ASSERT_TRUE(hint.exact);
     EXPECT_EQ(hint.depth, board.freeCount());
     EXPECT_EQ(board.historyCount(), historyBefore) << "the board is left as it was";
+    EXPECT_EQ(hint.position, recordOf(board)) << "the hint says what it is for";
 
     Engine solver;
     const MoveValues solved =
@@ -149,6 +150,92 @@ TEST(GameHint, IsRefusedWhileTheComputerThinksAndOnAFinishedGame) {
     EXPECT_FALSE(game.hinting());
     game.undoMove(); // stops the computer's search
     EXPECT_TRUE(waitUntilIdle(game));
+}
+
+struct Change {
+    const char* name;
+    std::function<void(Game&)> run;
+    bool applies; // the hint found before still applies after it
+    friend void PrintTo(const Change& c, std::ostream* out) { *out << c.name; }
+};
+
+class HintAfter : public ::testing::TestWithParam<Change> {};
+
+// A hint applies while the game stands at its position: the same board and the same moves,
+// however the game came back there.
+TEST_P(HintAfter, AppliesWhileTheGameStandsAtItsPosition) {
+    FakeWindow window;
+    Game game(window);
+    game.newGame(3);
+    ASSERT_TRUE(playMoves(game, {"A1-B1", "A1-A2"}));
+    std::atomic<bool> ready{false};
+    ASSERT_TRUE(game.startHint(25, kAmpleTime, [&] { ready = true; }));
+    ASSERT_TRUE(waitForReady(ready));
+    const std::optional<Hint> hint = game.takeHint();
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_EQ(hint->position, game.record());
+    EXPECT_TRUE(game.hintApplies(*hint));
+    GetParam().run(game);
+    EXPECT_EQ(game.hintApplies(*hint), GetParam().applies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HintAfter,
+    ::testing::Values(Change{"Nothing", [](Game&) {}, true},
+                      Change{"AMove", [](Game& game) { game.humanMove("B1-C1"); }, false},
+                      Change{"AnUndo", [](Game& game) { game.undoMove(); }, false},
+                      Change{"AMoveTakenBack",
+                             [](Game& game) {
+                                 game.humanMove("B1-C1");
+                                 game.undoMove();
+                             },
+                             true},
+                      Change{"ANewGame", [](Game& game) { game.newGame(3); }, false},
+                      // The same line numbers on 4 × 4 dots: A1-B1 and C1-D1.
+                      Change{"TheSameLinesOnAnotherBoard",
+                             [](Game& game) {
+                                 game.openGame({4, game.record().moves});
+                             },
+                             false},
+                      Change{"TheSameGameOpened", [](Game& game) { game.openGame(game.record()); },
+                             true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hint of the opening is for that board alone: a new game of another size starts another.
+TEST(GameHint, OfTheOpeningAppliesToTheOpeningOfItsBoardAlone) {
+    FakeWindow window;
+    Game game(window);
+    game.newGame(3);
+    std::atomic<bool> ready{false};
+    ASSERT_TRUE(game.startHint(25, kAmpleTime, [&] { ready = true; }));
+    ASSERT_TRUE(waitForReady(ready));
+    const std::optional<Hint> hint = game.takeHint();
+    ASSERT_TRUE(hint.has_value());
+    game.newGame(4);
+    EXPECT_FALSE(game.hintApplies(*hint));
+    game.newGame(3);
+    EXPECT_TRUE(game.hintApplies(*hint));
+}
+
+// While the computer thinks, the board is its own: no hint applies, not even one of the position
+// it started from.
+TEST(GameHint, AppliesToNothingWhileTheComputerThinks) {
+    FakeWindow window;
+    Game game(window);
+    game.newGame(8);
+    std::atomic<bool> ready{false};
+    ASSERT_TRUE(game.startHint(1, 200, [&] { ready = true; }));
+    ASSERT_TRUE(waitForReady(ready));
+    const std::optional<Hint> hint = game.takeHint();
+    ASSERT_TRUE(hint.has_value());
+    ASSERT_TRUE(game.hintApplies(*hint));
+    window.setTime(kAmpleTime);
+    game.startAi();
+    ASSERT_TRUE(waitUntilSearching(game));
+    EXPECT_FALSE(game.hintApplies(*hint));
+    game.undoMove(); // stops the computer's search
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_FALSE(game.hintApplies(*hint)) << "the computer has moved";
 }
 
 struct EndingCommand {

@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "ai/search/ordering.h"
 #include "ui/board_geometry.h"
 
 namespace lattix {
@@ -59,11 +58,19 @@ void playAll(Board& board, std::initializer_list<std::int32_t> lines) {
         board.play(line);
 }
 
+// Ordering keys that no line has, each its own: the labels show those that the display gives.
+std::int32_t keyGiven(std::int32_t line) {
+    return 1000 + 7 * line;
+}
+
 class BoardView : public testing::Test {
   protected:
     std::vector<Drawn> paintBoard(const Board& board, bool debug, const char* status = "") {
         RecordingCanvas canvas;
-        const Display display{board, status, board.lastMove()};
+        std::vector<std::int32_t> keys;
+        for (std::int32_t line = 0; line < board.lineCount(); ++line)
+            keys.push_back(keyGiven(line));
+        const Display display{board, status, board.lastMove(), keys};
         paint(display, debug, 240, 320, canvas);
         return canvas.drawn;
     }
@@ -173,7 +180,8 @@ TEST_F(BoardView, QuadsAreFilledInIndexOrderBeforeTheirSides) {
     }
 }
 
-TEST_F(BoardView, DebugLabelsEveryLineWithItsOrderingKeyAtItsMidpoint) {
+// The keys come with the display (Game::readDisplay gives the lines' ordering keys).
+TEST_F(BoardView, DebugLabelsEveryLineWithTheDisplaysOrderingKeyAtItsMidpoint) {
     Board board(4, 2);
     playAll(board, {0, 3, 4});
     const BoardGeometry g = boardGeometry(4, 240, 320);
@@ -193,7 +201,7 @@ TEST_F(BoardView, DebugLabelsEveryLineWithItsOrderingKeyAtItsMidpoint) {
         EXPECT_EQ((Point{label.x1, label.y1}), mid);
         for (std::int32_t line = 0; line < board.lineCount(); ++line) {
             if (segmentOf(line, 4, g) == Segment(segment.x1, segment.y1, segment.x2, segment.y2)) {
-                EXPECT_EQ(label.text, std::to_string(orderScore(board.lines()[line])));
+                EXPECT_EQ(label.text, std::to_string(keyGiven(line)));
             }
         }
         ++labelled;

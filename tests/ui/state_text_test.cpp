@@ -90,13 +90,13 @@ TEST_P(HintText, SaysTheMoveAndHowSureItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HintText,
-    ::testing::Values(HintCase{"Wins", Hint{3, "B1-B2", true, 200, 12}, 0,
+    ::testing::Values(HintCase{"Wins", Hint{3, "B1-B2", true, 200, 12, {}}, 0,
                                "Hint for P1: B1-B2, wins by 2 with best play"},
-                      HintCase{"Loses", Hint{0, "A1-B1", true, -300, 24}, 1,
+                      HintCase{"Loses", Hint{0, "A1-B1", true, -300, 24, {}}, 1,
                                "Hint for P2: A1-B1, loses by 3 with best play"},
-                      HintCase{"Draws", Hint{5, "A2-B2", true, 0, 8}, 0,
+                      HintCase{"Draws", Hint{5, "A2-B2", true, 0, 8, {}}, 0,
                                "Hint for P1: A2-B2, draws with best play"},
-                      HintCase{"Searched", Hint{7, "C1-C2", false, 3, 9}, 0,
+                      HintCase{"Searched", Hint{7, "C1-C2", false, 3, 9, {}}, 0,
                                "Hint for P1: C1-C2 (the choice of a search of depth 9)"},
                       HintCase{"None", Hint{}, 0, "Hint: no move found in the time"}),
     [](const auto& info) { return std::string(info.param.name); });

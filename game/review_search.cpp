@@ -1,0 +1,69 @@
+#include "game/review_search.h"
+
+namespace lattix {
+
+SearchSettings reviewSearchSettings(std::int32_t threads) {
+    SearchSettings settings;
+    settings.threads = threads;
+    settings.tableMebibytes = 64;
+    return settings;
+}
+
+ReviewSearch::ReviewSearch(std::int32_t threads) : engine_(reviewSearchSettings(threads)) {}
+
+ReviewSearch::~ReviewSearch() {
+    stop();
+}
+
+void ReviewSearch::start(const GameRecord& record, std::int32_t timeMs,
+                         std::function<void()> changed) {
+    stop();
+    {
+        std::lock_guard lock(mutex_);
+        reviewed_.clear();
+        finished_ = false;
+    }
+    stopped_ = false;
+    engine_.clearStop(); // the stop that ended a review before is not one for this review
+    thread_ = std::thread([this, record, timeMs, changed = std::move(changed)] {
+        const auto reviewed = [&](const MoveReview& move) {
+            {
+                std::lock_guard lock(mutex_);
+                reviewed_.push_back(move);
+            }
+            if (changed)
+                changed();
+        };
+        reviewGame(engine_, record, timeMs, reviewed, &stopped_);
+        if (stopped_)
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        if (changed)
+            changed();
+    });
+}
+
+void ReviewSearch::stop() {
+    if (!thread_.joinable())
+        return;
+    stopped_ = true; // before the stop, so that the review sees why its search ended
+    engine_.stop();
+    thread_.join();
+}
+
+ReviewProgress ReviewSearch::take() {
+    std::lock_guard lock(mutex_);
+    ReviewProgress progress{std::move(reviewed_), finished_};
+    reviewed_.clear();
+    return progress;
+}
+
+bool ReviewSearch::running() const {
+    std::lock_guard lock(mutex_);
+    return thread_.joinable() && !stopped_ && !finished_;
+}
+
+} // namespace lattix
