@@ -1,0 +1,178 @@
+// Every table that an engine takes, for each purpose it is built for: the search's table for the
+// board, the exact solver's, and with the exact endgame the threads of the search and of the
+// solver beside it and that solver's table. The sizes are pinned: a search's nodes depend on them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+
+#include "ai/engine.h"
+#include "ai/exact_endgame.h"
+#include "ai/searcher.h"
+#include "ai/table_size.h"
+#include "analyse/arguments.h"
+#include "analyse/cli.h"
+
+namespace lattix {
+namespace {
+
+enum class Purpose { Game, Review, Analysis, AnalysisSolve };
+
+struct Tables {
+    std::int32_t searchMebibytes;
+    std::int32_t solverMebibytes;
+    std::int32_t searchThreads;
+    std::int32_t endgameThreads;
+    std::int32_t endgameSolverMebibytes;
+    bool operator==(const Tables&) const = default;
+};
+
+void PrintTo(const Tables& t, std::ostream* out) {
+    *out << "search " << t.searchMebibytes << " MiB, solver " << t.solverMebibytes
+         << " MiB, search threads " << t.searchThreads << ", endgame threads " << t.endgameThreads
+         << ", endgame solver " << t.endgameSolverMebibytes << " MiB";
+}
+
+struct PlanCase {
+    const char* name;
+    Purpose purpose;
+    std::int32_t boardSize;
+    std::int32_t threads;
+    std::int32_t setting; // --table-mib: a size, kTableForBoard or kNoTable
+    bool exactEndgame;
+    Tables expected;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The settings that each purpose builds its engine with, and what the engine makes of them.
+Tables todaysTables(const PlanCase& c) {
+    SearchSettings settings;
+    if (c.purpose == Purpose::Game) {
+        settings = programSearchSettings(c.threads, c.setting);
+        settings.exactEndgame = c.exactEndgame;
+    } else if (c.purpose == Purpose::Review) {
+        // ui/review_dialog.cpp: reviewSettings()
+        settings.threads = c.threads;
+        settings.tableMebibytes = 64;
+    } else {
+        analyse::Request request;
+        request.threads = c.threads;
+        request.useTable = c.setting != kNoTable;
+        if (request.useTable)
+            request.tableMebibytes = c.setting;
+        request.exactEndgame = c.exactEndgame;
+        settings =
+            analyse::boardSettings(request, c.boardSize, c.purpose == Purpose::AnalysisSolve);
+    }
+    const SearchSettings search =
+        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings;
+    Tables tables{tableMebibytesFor(search.tableMebibytes, c.boardSize, search.threads),
+                  Searcher::solverTableMebibytes(search), search.threads, 0, 0};
+    if (settings.exactEndgame) { // ExactEndgame's constructor
+        SearchSettings solver = settings;
+        solver.threads = std::max(1, settings.threads / 2);
+        if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
+            solver.tableMebibytes = std::max(SearchSettings::kMinTableMebibytes,
+                                             settings.tableMebibytes - search.tableMebibytes);
+        tables.endgameThreads = solver.threads;
+        tables.endgameSolverMebibytes = Searcher::solverTableMebibytes(solver);
+    }
+    return tables;
+}
+
+class MemoryPlanCases : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(MemoryPlanCases, GiveEachTableItsSize) {
+    const PlanCase& c = GetParam();
+    EXPECT_EQ(todaysTables(c), c.expected);
+}
+
+constexpr auto kGame = Purpose::Game;
+constexpr auto kReview = Purpose::Review;
+constexpr auto kAnalysis = Purpose::Analysis;
+constexpr auto kSolve = Purpose::AnalysisSolve;
+constexpr std::int32_t kBoard = kTableForBoard;
+constexpr std::int32_t kNone = kNoTable;
+
+// The game's engine serves its turns and its hints (the solver is the hint's, the endgame's
+// solver the turn's beside its search), and lattix-analyse --bench. The review's takes a size of
+// its own, whatever --table-mib says. lattix-analyse takes the table for its one board, and the
+// solver a size of its own unless one is given; where the solver answers alone (--solve, --moves
+// to the end) the search's table is the least.
+INSTANTIATE_TEST_SUITE_P(
+    Purposes, MemoryPlanCases,
+    testing::Values(
+        PlanCase{"GameTwoDotsOneThread", kGame, 2, 1, kBoard, false, {1, 32, 1, 0, 0}},
+        PlanCase{"GameThreeDotsEightThreads", kGame, 3, 8, kBoard, false, {1, 256, 8, 0, 0}},
+        PlanCase{"GameFourDotsOneThread", kGame, 4, 1, kBoard, false, {32, 32, 1, 0, 0}},
+        PlanCase{"GameFourDotsFifteenThreads", kGame, 4, 15, kBoard, false, {32, 256, 15, 0, 0}},
+        PlanCase{"GameFiveDotsTwoThreads", kGame, 5, 2, kBoard, false, {32, 32, 2, 0, 0}},
+        PlanCase{"GameFiveDotsThreeThreads", kGame, 5, 3, kBoard, false, {64, 256, 3, 0, 0}},
+        PlanCase{"GameSixDotsTwoThreads", kGame, 6, 2, kBoard, false, {32, 32, 2, 0, 0}},
+        PlanCase{"GameSixDotsFifteenThreads", kGame, 6, 15, kBoard, false, {256, 256, 15, 0, 0}},
+        PlanCase{
+            "GameLargestBoardMostThreads", kGame, 26, 1024, kBoard, false, {256, 256, 1024, 0, 0}},
+        PlanCase{"GameGivenSizeOnASmallBoard", kGame, 3, 1, 64, false, {64, 64, 1, 0, 0}},
+        PlanCase{"GameGivenLeastSize", kGame, 26, 15, 1, false, {1, 1, 15, 0, 0}},
+        PlanCase{"GameGivenMostSize", kGame, 2, 1, 65536, false, {65536, 65536, 1, 0, 0}},
+        PlanCase{"GameGivenSizeNotAPowerOfTwo", kGame, 5, 4, 100, false, {100, 100, 4, 0, 0}},
+        PlanCase{"BenchWithoutTable", kGame, 6, 15, kNone, false, {kNone, 256, 15, 0, 0}},
+        PlanCase{"BenchWithoutTableOneThread", kGame, 4, 1, kNone, false, {kNone, 32, 1, 0, 0}},
+        PlanCase{"GameExactOneThread", kGame, 4, 1, kBoard, true, {32, 32, 1, 1, 32}},
+        PlanCase{"GameExactFiveDotsFourThreads", kGame, 5, 4, kBoard, true, {32, 32, 2, 2, 32}},
+        PlanCase{"GameExactFiveDotsSixThreads", kGame, 5, 6, kBoard, true, {64, 256, 3, 3, 256}},
+        PlanCase{"GameExactSixDotsThreeThreads", kGame, 6, 3, kBoard, true, {32, 32, 2, 1, 32}},
+        PlanCase{
+            "GameExactSixDotsFifteenThreads", kGame, 6, 15, kBoard, true, {256, 256, 8, 7, 256}},
+        PlanCase{"GameExactGivenEvenSize", kGame, 5, 4, 64, true, {32, 32, 2, 2, 32}},
+        PlanCase{"GameExactGivenOddSize", kGame, 5, 5, 5, true, {2, 2, 3, 2, 3}},
+        PlanCase{"GameExactGivenLeastSize", kGame, 4, 2, 1, true, {1, 1, 1, 1, 1}},
+        PlanCase{"ReviewTwoDotsTwoThreads", kReview, 2, 2, kBoard, false, {64, 64, 2, 0, 0}},
+        PlanCase{"ReviewFourDotsOneThread", kReview, 4, 1, kBoard, false, {64, 64, 1, 0, 0}},
+        PlanCase{"ReviewSixDotsSixteenThreads", kReview, 6, 16, kBoard, false, {64, 64, 16, 0, 0}},
+        PlanCase{"ReviewWhateverTableMib", kReview, 5, 4, 1024, false, {64, 64, 4, 0, 0}},
+        PlanCase{"AnalysisThreeDotsOneThread", kAnalysis, 3, 1, kBoard, false, {1, 256, 1, 0, 0}},
+        PlanCase{"AnalysisFourDotsOneThread", kAnalysis, 4, 1, kBoard, false, {32, 256, 1, 0, 0}},
+        PlanCase{"AnalysisFiveDotsTwoThreads", kAnalysis, 5, 2, kBoard, false, {32, 256, 2, 0, 0}},
+        PlanCase{"AnalysisFiveDotsFourThreads", kAnalysis, 5, 4, kBoard, false, {64, 256, 4, 0, 0}},
+        PlanCase{"AnalysisGivenSize", kAnalysis, 5, 4, 32, false, {32, 32, 4, 0, 0}},
+        PlanCase{"AnalysisWithoutTable", kAnalysis, 4, 1, kNone, false, {kNone, 32, 1, 0, 0}},
+        PlanCase{"AnalysisWithoutTableFourThreads",
+                 kAnalysis,
+                 5,
+                 4,
+                 kNone,
+                 false,
+                 {kNone, 256, 4, 0, 0}},
+        PlanCase{
+            "AnalysisExactFiveDotsTwoThreads", kAnalysis, 5, 2, kBoard, true, {16, 256, 1, 1, 256}},
+        PlanCase{"AnalysisExactSixDotsFourThreads",
+                 kAnalysis,
+                 6,
+                 4,
+                 kBoard,
+                 true,
+                 {128, 256, 2, 2, 256}},
+        PlanCase{"AnalysisExactGivenSize", kAnalysis, 5, 2, 8, true, {4, 4, 1, 1, 4}},
+        PlanCase{"AnalysisExactWithoutTable", kAnalysis, 5, 4, kNone, true, {kNone, 32, 2, 2, 32}},
+        PlanCase{"AnalysisExactWithoutTableEightThreads",
+                 kAnalysis,
+                 5,
+                 8,
+                 kNone,
+                 true,
+                 {kNone, 256, 4, 4, 256}},
+        PlanCase{"SolveFiveDotsTwoThreads", kSolve, 5, 2, kBoard, false, {1, 256, 2, 0, 0}},
+        PlanCase{"SolveFiveDotsFourThreads", kSolve, 5, 4, kBoard, false, {1, 256, 4, 0, 0}},
+        PlanCase{"SolveGivenSize", kSolve, 5, 4, 32, false, {1, 32, 4, 0, 0}},
+        PlanCase{"SolveWithoutTable", kSolve, 5, 2, kNone, false, {kNone, 32, 2, 0, 0}},
+        PlanCase{"SolveExact", kSolve, 5, 4, kBoard, true, {1, 256, 2, 2, 256}},
+        PlanCase{"SolveExactGivenSize", kSolve, 5, 4, 32, true, {1, 32, 2, 2, 32}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lattix
