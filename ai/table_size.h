@@ -2,17 +2,11 @@
 
 #include <cstdint>
 
+#include "ai/memory_plan.h"
+
 namespace lattix {
 
-// What SearchSettings::tableMebibytes may hold besides a size in MiB (1 to 65536).
-constexpr std::int32_t kNoTable = 0;        // no table at all: the search without it, alone
-constexpr std::int32_t kTableForBoard = -1; // defaultTableMebibytes() for each board searched
-
-// The table's size in MiB for a search of a board of boardSize dots with threads threads: the
-// smallest that came within a few per cent of the fastest in the measurements of
-// docs/engine.md ("The table's size and memory"), but for 5 dots with more than two threads,
-// where the window's memory bounds it. A power of two, never smaller for a larger board or for
-// more threads.
+// The game's search table for a board of boardSize dots with threads threads (memoryPlan()).
 std::int32_t defaultTableMebibytes(std::int32_t boardSize, std::int32_t threads);
 
 // The exact solver's table in lattix-analyse when no size is given: a solve with f lines left

@@ -9,39 +9,31 @@
 
 #include "ai/engine.h"
 #include "ai/exact_endgame.h"
+#include "ai/memory_plan.h"
 #include "ai/searcher.h"
 #include "ai/table_size.h"
 #include "analyse/arguments.h"
 #include "analyse/cli.h"
 
 namespace lattix {
-namespace {
 
-enum class Purpose { Game, Review, Analysis, AnalysisSolve };
-
-struct Tables {
-    std::int32_t searchMebibytes;
-    std::int32_t solverMebibytes;
-    std::int32_t searchThreads;
-    std::int32_t endgameThreads;
-    std::int32_t endgameSolverMebibytes;
-    bool operator==(const Tables&) const = default;
-};
-
-void PrintTo(const Tables& t, std::ostream* out) {
-    *out << "search " << t.searchMebibytes << " MiB, solver " << t.solverMebibytes
-         << " MiB, search threads " << t.searchThreads << ", endgame threads " << t.endgameThreads
-         << ", endgame solver " << t.endgameSolverMebibytes << " MiB";
+// Found by argument lookup, in the plan's namespace.
+void PrintTo(const MemoryPlan& p, std::ostream* out) {
+    *out << "search " << p.searchMebibytes << " MiB, solver " << p.solverMebibytes
+         << " MiB, search threads " << p.searchThreads << ", endgame threads " << p.endgameThreads
+         << ", endgame solver " << p.endgameSolverMebibytes << " MiB";
 }
+
+namespace {
 
 struct PlanCase {
     const char* name;
-    Purpose purpose;
+    MemoryPurpose purpose;
     std::int32_t boardSize;
     std::int32_t threads;
     std::int32_t setting; // --table-mib: a size, kTableForBoard or kNoTable
     bool exactEndgame;
-    Tables expected;
+    MemoryPlan expected;
 };
 
 void PrintTo(const PlanCase& c, std::ostream* out) {
@@ -49,12 +41,12 @@ void PrintTo(const PlanCase& c, std::ostream* out) {
 }
 
 // The settings that each purpose builds its engine with, and what the engine makes of them.
-Tables todaysTables(const PlanCase& c) {
+MemoryPlan todaysTables(const PlanCase& c) {
     SearchSettings settings;
-    if (c.purpose == Purpose::Game) {
+    if (c.purpose == MemoryPurpose::Game) {
         settings = programSearchSettings(c.threads, c.setting);
         settings.exactEndgame = c.exactEndgame;
-    } else if (c.purpose == Purpose::Review) {
+    } else if (c.purpose == MemoryPurpose::Review) {
         // ui/review_dialog.cpp: reviewSettings()
         settings.threads = c.threads;
         settings.tableMebibytes = 64;
@@ -66,12 +58,12 @@ Tables todaysTables(const PlanCase& c) {
             request.tableMebibytes = c.setting;
         request.exactEndgame = c.exactEndgame;
         settings =
-            analyse::boardSettings(request, c.boardSize, c.purpose == Purpose::AnalysisSolve);
+            analyse::boardSettings(request, c.boardSize, c.purpose == MemoryPurpose::AnalysisSolve);
     }
     const SearchSettings search =
         settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings;
-    Tables tables{tableMebibytesFor(search.tableMebibytes, c.boardSize, search.threads),
-                  Searcher::solverTableMebibytes(search), search.threads, 0, 0};
+    MemoryPlan tables{tableMebibytesFor(search.tableMebibytes, c.boardSize, search.threads),
+                      Searcher::solverTableMebibytes(search), search.threads, 0, 0};
     if (settings.exactEndgame) { // ExactEndgame's constructor
         SearchSettings solver = settings;
         solver.threads = std::max(1, settings.threads / 2);
@@ -88,13 +80,14 @@ class MemoryPlanCases : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(MemoryPlanCases, GiveEachTableItsSize) {
     const PlanCase& c = GetParam();
+    EXPECT_EQ(memoryPlan(c.purpose, c.boardSize, c.threads, c.setting, c.exactEndgame), c.expected);
     EXPECT_EQ(todaysTables(c), c.expected);
 }
 
-constexpr auto kGame = Purpose::Game;
-constexpr auto kReview = Purpose::Review;
-constexpr auto kAnalysis = Purpose::Analysis;
-constexpr auto kSolve = Purpose::AnalysisSolve;
+constexpr auto kGame = MemoryPurpose::Game;
+constexpr auto kReview = MemoryPurpose::Review;
+constexpr auto kAnalysis = MemoryPurpose::Analysis;
+constexpr auto kSolve = MemoryPurpose::AnalysisSolve;
 constexpr std::int32_t kBoard = kTableForBoard;
 constexpr std::int32_t kNone = kNoTable;
 
