@@ -7,6 +7,11 @@
 
 namespace lattix {
 
+MemoryPlan memoryPlan(const SearchSettings& settings, std::int32_t boardSize) {
+    return memoryPlan(settings.purpose, boardSize, settings.threads, settings.tableMebibytes,
+                      settings.exactEndgame);
+}
+
 Engine::Engine(const SearchSettings& settings) {
     build(settings);
 }
@@ -75,10 +80,10 @@ void Engine::useExactEndgame(bool use) {
 }
 
 // Both are built before either is replaced, so that an engine that runs out of memory stays as
-// it was. A table backed before each search is only reserved here.
+// it was. A table backed before each search is only reserved here. With the exact endgame the
+// searcher takes the search's share, the exact endgame the rest.
 void Engine::build(const SearchSettings& settings) {
-    auto searcher = std::make_unique<Searcher>(
-        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings);
+    auto searcher = std::make_unique<Searcher>(settings);
     auto exact = settings.exactEndgame ? std::make_unique<ExactEndgame>(settings) : nullptr;
     if (searcher_)
         searcher->useTable = searcher->useTable && searcher_->useTable;

@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "ai/memory_plan.h"
 #include "ai/table_size.h"
 #include "ai/zeroed_memory.h"
+#include "board/geometry.h"
 
 // The computer opponent as the game and the programs see it: how it is built, what a think
 // gives back, and how to stop it. What it searches with, the table, the threads' shared
@@ -27,20 +29,29 @@ struct SearchSettings {
     // moves that the calling thread shares out; it alone puts the results together, in the
     // order of the search alone.
     std::int32_t threads = 1;
-    // The table's MiB, or kTableForBoard: sized for each board it searches, taken when a
-    // board first needs it; or kNoTable: none, the search without it, alone.
+    // The table setting: its MiB, or kTableForBoard: sized for each board it searches, taken
+    // when a board first needs it; or kNoTable: none, the search without it, alone. What each
+    // table gets of it is memoryPlan()'s.
     std::int32_t tableMebibytes = kDefaultTableMebibytes;
     // The programs' engines have the table's memory behind it before each search's time limit
     // starts; a short-lived one, which may touch a small part of it, need not.
     Backing tableBacking = Backing::OnFirstTouch;
     // The exact solver's table (ai/solver.h), taken when it is first needed, as it is first
-    // used; 0: as large as the search's.
+    // used; 0: memoryPlan()'s. The exact endgame gives its solver's this way.
     std::int32_t solverTableMebibytes = 0;
-    // Whether think() runs the exact solver beside its iterations (ai/exact_endgame.h), on half
-    // the threads and half a table size given, and plays the solver's move when the proof
-    // comes in time.
+    // Whether think() runs the exact solver beside its iterations (ai/exact_endgame.h), on its
+    // share of the threads and the table, and plays the solver's move when the proof comes in
+    // time. A searcher built with it takes the search's share.
     bool exactEndgame = false;
+    // What the engine is for, which decides its tables.
+    MemoryPurpose purpose = MemoryPurpose::Game;
+    // The board whose table is taken when the engine is built; a larger board takes a larger
+    // one before its first search, as the plan gives it.
+    std::int32_t boardSize = geometry::kMinSize;
 };
+
+// memoryPlan() for an engine of settings, for a board of boardSize dots.
+MemoryPlan memoryPlan(const SearchSettings& settings, std::int32_t boardSize);
 
 // The hardware threads that this thread may run on, at least 1.
 std::int32_t hardwareThreads();

@@ -1,6 +1,5 @@
 #include "ai/exact_endgame.h"
 
-#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -12,30 +11,15 @@
 
 namespace lattix {
 
-SearchSettings ExactEndgame::searchShare(const SearchSettings& settings) {
-    SearchSettings share = settings;
-    share.threads = std::max(1, settings.threads - std::max(1, settings.threads / 2));
-    if (settings.tableMebibytes > 0) // a table sized for each board keeps its rule
-        share.tableMebibytes =
-            std::max(SearchSettings::kMinTableMebibytes, settings.tableMebibytes / 2);
-    share.exactEndgame = false;
-    return share;
-}
-
 // The solver's searcher: its threads, a table of the least size that it never uses, and the
-// solver, made at once, so that no turn spends time on it. The solver's table is the size asked
-// for it, else the other half of a table size given, else as the searcher's rule gives it.
+// solver, made at once, so that no turn spends time on it.
 ExactEndgame::ExactEndgame(const SearchSettings& settings) {
+    const MemoryPlan plan = memoryPlan(settings, settings.boardSize);
     SearchSettings own = settings;
-    own.threads = std::max(1, settings.threads / 2);
-    own.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    SearchSettings solver = settings; // the searcher's rule, for the solver's threads
-    solver.threads = own.threads;
-    if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
-        solver.tableMebibytes =
-            std::max(SearchSettings::kMinTableMebibytes,
-                     settings.tableMebibytes - searchShare(settings).tableMebibytes);
-    own.solverTableMebibytes = Searcher::solverTableMebibytes(solver);
+    own.threads = plan.endgameThreads;
+    own.purpose = MemoryPurpose::Game; // the table as given
+    own.tableMebibytes = kMinTableMebibytes;
+    own.solverTableMebibytes = plan.endgameSolverMebibytes;
     own.exactEndgame = false;
     solving_ = std::make_unique<Searcher>(own);
     solving_->solver();

@@ -5,7 +5,6 @@
 #include "ai/search_threads.h"
 #include "ai/solver.h"
 #include "board/failure.h"
-#include "board/geometry.h"
 
 namespace lattix {
 
@@ -19,26 +18,20 @@ constexpr std::int32_t kPackedWithTable = 4;
 
 } // namespace
 
-std::int32_t Searcher::solverTableMebibytes(const SearchSettings& settings) {
-    if (settings.solverTableMebibytes > 0)
-        return settings.solverTableMebibytes;
-    if (settings.tableMebibytes > 0)
-        return settings.tableMebibytes;
-    return defaultTableMebibytes(geometry::kMaxSize, settings.threads);
-}
-
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
     return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
 }
 
 Searcher::Searcher(const SearchSettings& settings)
-    : threads_(settings.threads),
-      ownTable_(settings.tableMebibytes, settings.threads, settings.tableBacking),
-      table_(ownTable_.table()), solverTableMebibytes_(solverTableMebibytes(settings)) {
+    : threads_(memoryPlan(settings, settings.boardSize).searchThreads), ownTable_(settings),
+      table_(ownTable_.table()),
+      solverTableMebibytes_(settings.solverTableMebibytes > 0
+                                ? settings.solverTableMebibytes
+                                : memoryPlan(settings, settings.boardSize).solverMebibytes) {
     useTable = table_ != nullptr;
     // Without the table the search runs alone (think()): no helper.
-    if (settings.threads > 1 && table_) {
-        helpers_ = std::make_unique<SearchThreads>(*table_, settings.threads - 1);
+    if (threads_ > 1 && table_) {
+        helpers_ = std::make_unique<SearchThreads>(*table_, threads_ - 1);
         busy_ = &helpers_->busyPositions;
     }
 }

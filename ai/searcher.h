@@ -44,13 +44,6 @@ class Solver;
 // outlives its think(), so none can stop or extend a later one.
 class Searcher {
   public:
-    // The solver's table in MiB: the size asked for it, else the search's. With the search's
-    // sized for each board (the window's), the rule's for the largest board, whose pages the
-    // solver takes only as it first uses them: the hint and the review solve under a time limit
-    // of seconds, in which the size hardly counts, and so the window stays small on a machine
-    // of two threads.
-    static std::int32_t solverTableMebibytes(const SearchSettings& settings);
-
     // Move stack entries that a search with lineCount free lines can need at most. Every node
     // on a path holds its free lines, and each move down the path draws one, so a path from f
     // free lines holds at most f + (f − 1) + … + 1 = f · (f + 1) / 2. For 26 × 26 dots

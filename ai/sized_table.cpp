@@ -2,15 +2,13 @@
 
 #include <new>
 
-#include "board/geometry.h"
-
 namespace lattix {
 
-SizedTable::SizedTable(std::int32_t mebibytes, std::int32_t threads, Backing backing)
-    : setting_(mebibytes), threads_(threads),
-      mebibytes_(tableMebibytesFor(mebibytes, geometry::kMinSize, threads)),
-      backsBeforeSearch_(backing != Backing::OnFirstTouch) {
-    if (setting_ != kNoTable)
+SizedTable::SizedTable(const SearchSettings& settings)
+    : settings_(settings), threads_(memoryPlan(settings, settings.boardSize).searchThreads),
+      mebibytes_(memoryPlan(settings, settings.boardSize).searchMebibytes),
+      backsBeforeSearch_(settings.tableBacking != Backing::OnFirstTouch) {
+    if (mebibytes_ != kNoTable)
         table_ = std::make_unique<TranspositionTable>(
             mebibytes_, backsBeforeSearch_ ? Backing::Reserved : Backing::OnFirstTouch);
 }
@@ -18,7 +16,7 @@ SizedTable::SizedTable(std::int32_t mebibytes, std::int32_t threads, Backing bac
 void SizedTable::prepare(std::int32_t boardSize) {
     if (!table_)
         return;
-    const std::int32_t wanted = tableMebibytesFor(setting_, boardSize, threads_);
+    const std::int32_t wanted = memoryPlan(settings_, boardSize).searchMebibytes;
     if (wanted > mebibytes_) {
         try {
             table_->replace(wanted, backsBeforeSearch_ ? Backing::Reserved : Backing::OnFirstTouch);

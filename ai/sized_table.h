@@ -3,21 +3,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "ai/table_size.h"
+#include "ai/engine.h"
 #include "ai/transposition_table.h"
 
 namespace lattix {
 
-// A searcher's own table, as its settings ask: none (kNoTable), one of a fixed size, or one
-// sized for each board by defaultTableMebibytes() (kTableForBoard). One sized by the board is
-// the smallest board's until prepare() is given a board, and it only grows: a board that needs
-// more than it has gets a new table of its size, at the same address, so that the helpers that
-// search with it keep it. Backed before a search (Backing::AtOnce or Reserved), its memory is
+// A searcher's own table, as memoryPlan() gives it for its settings: none, or one of the size
+// that the plan gives each board, taken first for the settings' board. It only grows: a board that
+// needs more than it has gets a new table of its size, at the same address, so that the helpers
+// that search with it keep it. Backed before a search (Backing::AtOnce or Reserved), its memory is
 // reserved when it is taken and backed by prepare(), by the search's threads side by side.
 class SizedTable {
   public:
     SizedTable() = default; // none
-    SizedTable(std::int32_t mebibytes, std::int32_t threads, Backing backing);
+    explicit SizedTable(const SearchSettings& settings);
 
     // Null when there is none.
     TranspositionTable* table() const { return table_.get(); }
@@ -30,8 +29,8 @@ class SizedTable {
 
   private:
     std::unique_ptr<TranspositionTable> table_;
-    std::int32_t setting_ = kNoTable;
-    std::int32_t threads_ = 1;
+    SearchSettings settings_;
+    std::int32_t threads_ = 1;   // the search's, which back the table
     std::int32_t mebibytes_ = 0; // the size table_ was taken with
     bool backsBeforeSearch_ = false;
     bool backed_ = false; // every page has memory behind it

@@ -148,18 +148,9 @@ SearchSettings searchSettings(const Request& request) {
 
 SearchSettings boardSettings(const Request& request, std::int32_t size, bool solves) {
     SearchSettings settings = searchSettings(request);
-    const bool given = settings.tableMebibytes != kTableForBoard;
+    settings.purpose = solves ? MemoryPurpose::AnalysisSolve : MemoryPurpose::Analysis;
     // One board: its table is taken for it at once, before the helpers' threads start.
-    settings.tableMebibytes = tableMebibytesFor(settings.tableMebibytes, size, settings.threads);
-    // A size given is the memory that the search and the solver share (as with the exact
-    // endgame); none given, the solver has a size of its own.
-    if (!given)
-        settings.solverTableMebibytes = kSolverTableMebibytes;
-    if (solves && request.useTable) { // the solver answers alone: the memory is its own
-        if (given)
-            settings.solverTableMebibytes = settings.tableMebibytes;
-        settings.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    }
+    settings.boardSize = size;
     return settings;
 }
 

@@ -3,17 +3,11 @@
 // solver beside it and that solver's table. The sizes are pinned: a search's nodes depend on them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
-#include "ai/engine.h"
-#include "ai/exact_endgame.h"
 #include "ai/memory_plan.h"
-#include "ai/searcher.h"
-#include "ai/table_size.h"
-#include "analyse/arguments.h"
-#include "analyse/cli.h"
 
 namespace lattix {
 
@@ -40,48 +34,11 @@ void PrintTo(const PlanCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// The settings that each purpose builds its engine with, and what the engine makes of them.
-MemoryPlan todaysTables(const PlanCase& c) {
-    SearchSettings settings;
-    if (c.purpose == MemoryPurpose::Game) {
-        settings = programSearchSettings(c.threads, c.setting);
-        settings.exactEndgame = c.exactEndgame;
-    } else if (c.purpose == MemoryPurpose::Review) {
-        // ui/review_dialog.cpp: reviewSettings()
-        settings.threads = c.threads;
-        settings.tableMebibytes = 64;
-    } else {
-        analyse::Request request;
-        request.threads = c.threads;
-        request.useTable = c.setting != kNoTable;
-        if (request.useTable)
-            request.tableMebibytes = c.setting;
-        request.exactEndgame = c.exactEndgame;
-        settings =
-            analyse::boardSettings(request, c.boardSize, c.purpose == MemoryPurpose::AnalysisSolve);
-    }
-    const SearchSettings search =
-        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings;
-    MemoryPlan tables{tableMebibytesFor(search.tableMebibytes, c.boardSize, search.threads),
-                      Searcher::solverTableMebibytes(search), search.threads, 0, 0};
-    if (settings.exactEndgame) { // ExactEndgame's constructor
-        SearchSettings solver = settings;
-        solver.threads = std::max(1, settings.threads / 2);
-        if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
-            solver.tableMebibytes = std::max(SearchSettings::kMinTableMebibytes,
-                                             settings.tableMebibytes - search.tableMebibytes);
-        tables.endgameThreads = solver.threads;
-        tables.endgameSolverMebibytes = Searcher::solverTableMebibytes(solver);
-    }
-    return tables;
-}
-
 class MemoryPlanCases : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(MemoryPlanCases, GiveEachTableItsSize) {
     const PlanCase& c = GetParam();
     EXPECT_EQ(memoryPlan(c.purpose, c.boardSize, c.threads, c.setting, c.exactEndgame), c.expected);
-    EXPECT_EQ(todaysTables(c), c.expected);
 }
 
 constexpr auto kGame = MemoryPurpose::Game;
