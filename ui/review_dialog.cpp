@@ -29,7 +29,7 @@ GameRecord recordOf(const Board& board) {
 SearchSettings reviewSettings(const Game& game) {
     SearchSettings settings;
     settings.threads = game.engine().threadCount();
-    settings.tableMebibytes = 64;
+    settings.purpose = MemoryPurpose::Review;
     return settings;
 }
 
