@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ai/memory_plan.h"
-#include "ai/table_size.h"
 #include "ai/zeroed_memory.h"
 #include "board/geometry.h"
 
@@ -21,10 +20,6 @@ class Searcher;
 
 // How an engine is built: fixed for its lifetime.
 struct SearchSettings {
-    static constexpr std::int32_t kDefaultTableMebibytes = 256;
-    static constexpr std::int32_t kMinTableMebibytes = 1;
-    static constexpr std::int32_t kMaxTableMebibytes = 65536;
-
     // The threads that search in think(), the calling thread included. The others search
     // moves that the calling thread shares out; it alone puts the results together, in the
     // order of the search alone.

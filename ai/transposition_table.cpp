@@ -1,21 +1,17 @@
 #include "ai/transposition_table.h"
 
-#include "ai/engine.h"
-
 #include <algorithm>
 #include <bit>
 #include <new>
 
-namespace lattix {
+#include "ai/memory_plan.h"
 
-static_assert(TranspositionTable::kMinMebibytes == SearchSettings::kMinTableMebibytes &&
-              TranspositionTable::kMaxMebibytes == SearchSettings::kMaxTableMebibytes);
+namespace lattix {
 
 namespace {
 
 std::size_t bucketsIn(std::int32_t mebibytes) {
-    const std::int32_t clamped =
-        std::clamp(mebibytes, TranspositionTable::kMinMebibytes, TranspositionTable::kMaxMebibytes);
+    const std::int32_t clamped = std::clamp(mebibytes, kMinTableMebibytes, kMaxTableMebibytes);
     return std::bit_floor((std::size_t(clamped) << 20) / TranspositionTable::kBucketBytes);
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ai/table_size.h"
+#include "ai/memory_plan.h"
 #include "board/board.h"
 #include "board/geometry.h"
 

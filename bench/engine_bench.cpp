@@ -150,8 +150,8 @@ void referenceSearch(benchmark::State& state, const Position& position) {
 void threadsSearch(benchmark::State& state, const Position& position) {
     lattix::Board board(position.size);
     setUp(board, position);
-    lattix::Searcher searcher(lattix::SearchSettings{
-        std::int32_t(state.range(0)), lattix::SearchSettings::kDefaultTableMebibytes});
+    lattix::Searcher searcher(
+        lattix::SearchSettings{std::int32_t(state.range(0)), lattix::kDefaultTableMebibytes});
     searcher.board = &board;
     searcher.aiPlayer = board.current();
     for (auto _ : state) {

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::int32_t kLongTime = 3'600'000;
-constexpr std::int32_t kTableMebibytes = 256;
 
 struct Position {
     std::int32_t size;
@@ -29,8 +28,10 @@ void solver(benchmark::State& state, const Position& position) {
         lattix::Board board(position.size);
         for (const std::int32_t line : position.lines)
             board.play(line);
-        lattix::SearchSettings settings{threads, lattix::SearchSettings::kMinTableMebibytes};
-        settings.solverTableMebibytes = kTableMebibytes;
+        // As lattix-analyse --solve builds it: the search's table at its least, the solver's of
+        // its own size.
+        lattix::SearchSettings settings{threads, lattix::kTableForBoard};
+        settings.purpose = lattix::MemoryPurpose::AnalysisSolve;
         lattix::Searcher searcher(settings);
         searcher.board = &board;
         searcher.aiPlayer = board.current();

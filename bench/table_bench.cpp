@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/memory_plan.h"
 #include "ai/searcher.h"
-#include "ai/table_size.h"
 #include "ai/zeroed_memory.h"
 #include "board/board.h"
 

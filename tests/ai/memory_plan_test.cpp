@@ -3,11 +3,14 @@
 // solver beside it and that solver's table. The sizes are pinned: a search's nodes depend on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "ai/memory_plan.h"
+#include "board/geometry.h"
 
 namespace lattix {
 
@@ -123,6 +126,26 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"SolveExact", kSolve, 5, 4, kBoard, true, {1, 256, 2, 2, 256}},
         PlanCase{"SolveExactGivenSize", kSolve, 5, 4, 32, true, {1, 32, 2, 2, 32}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::int32_t gameTableMebibytes(std::int32_t boardSize, std::int32_t threads) {
+    return memoryPlan(kGame, boardSize, threads, kBoard, false).searchMebibytes;
+}
+
+TEST(MemoryPlanRule, IsAPowerOfTwoInRangeAndNeverSmallerForMoreDotsOrThreads) {
+    for (const std::int32_t threads : {1, 2, 3, 8, 15, 64, 1024}) {
+        std::int32_t smaller = 0;
+        for (std::int32_t size = geometry::kMinSize; size <= geometry::kMaxSize; ++size) {
+            const std::int32_t mebibytes = gameTableMebibytes(size, threads);
+            EXPECT_GE(mebibytes, kMinTableMebibytes) << size << ", " << threads;
+            EXPECT_LE(mebibytes, kMaxTableMebibytes) << size << ", " << threads;
+            EXPECT_TRUE(std::has_single_bit(std::uint32_t(mebibytes))) << mebibytes;
+            EXPECT_GE(mebibytes, smaller) << size << " dots, " << threads << " threads";
+            EXPECT_GE(mebibytes, gameTableMebibytes(size, std::max(1, threads - 1)))
+                << size << " dots, " << threads << " threads";
+            smaller = mebibytes;
+        }
+    }
+}
 
 } // namespace
 } // namespace lattix
