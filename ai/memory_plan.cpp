@@ -1,6 +1,7 @@
 #include "ai/memory_plan.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "board/geometry.h"
 
@@ -89,6 +90,15 @@ MemoryPlan memoryPlan(MemoryPurpose purpose, std::int32_t boardSize, std::int32_
     }
     return {searchTable(search, boardSize, searchThreads), solverTable(search, searchThreads),
             searchThreads, endgameThreads, solverTable(endgame, endgameThreads)};
+}
+
+TableSizeRange defaultTableSizes() {
+    const auto searchTable = [](std::int32_t boardSize, std::int32_t threads) {
+        return memoryPlan(MemoryPurpose::Game, boardSize, threads, kTableForBoard, false)
+            .searchMebibytes;
+    };
+    return {searchTable(geometry::kMinSize, 1),
+            searchTable(geometry::kMaxSize, std::numeric_limits<std::int32_t>::max())};
 }
 
 } // namespace lattix

@@ -49,4 +49,12 @@ struct MemoryPlan {
 MemoryPlan memoryPlan(MemoryPurpose purpose, std::int32_t boardSize, std::int32_t threads,
                       std::int32_t tableSetting, bool exactEndgame);
 
+// The sizes that the game's search table takes by default, from the smallest board on one thread
+// to the largest board on any number of threads: for the programs' help.
+struct TableSizeRange {
+    std::int32_t least;
+    std::int32_t most;
+};
+TableSizeRange defaultTableSizes();
+
 } // namespace lattix

@@ -129,10 +129,11 @@ Positional textPositional(std::string_view name, std::string& field, std::string
 
 OptionTable programOptionTable(ProgramOptions& options) {
     static const std::string tableHelp =
-        "the search table's MiB, a power of two (default: sized for the board, " +
-        std::to_string(
-            memoryPlan(MemoryPurpose::Game, 4, 1, kTableForBoard, false).searchMebibytes) +
-        " for 4 x 4 dots)";
+        "the search table's MiB, " + std::to_string(kMinTableMebibytes) + " to " +
+        std::to_string(kMaxTableMebibytes) +
+        ", rounded down to a power of two (default: sized for the board and the threads, " +
+        std::to_string(defaultTableSizes().least) + " to " +
+        std::to_string(defaultTableSizes().most) + ")";
     return {
         {
             flagOption("--help", "-h", options.help, "show this help and exit"),

@@ -131,11 +131,17 @@ std::int32_t gameTableMebibytes(std::int32_t boardSize, std::int32_t threads) {
     return memoryPlan(kGame, boardSize, threads, kBoard, false).searchMebibytes;
 }
 
+// The help's range of the default (defaultTableSizes()) holds every size the rule gives.
 TEST(MemoryPlanRule, IsAPowerOfTwoInRangeAndNeverSmallerForMoreDotsOrThreads) {
+    const TableSizeRange range = defaultTableSizes();
+    EXPECT_EQ(range.least, 1);
+    EXPECT_EQ(range.most, 256);
     for (const std::int32_t threads : {1, 2, 3, 8, 15, 64, 1024}) {
         std::int32_t smaller = 0;
         for (std::int32_t size = geometry::kMinSize; size <= geometry::kMaxSize; ++size) {
             const std::int32_t mebibytes = gameTableMebibytes(size, threads);
+            EXPECT_GE(mebibytes, range.least) << size << ", " << threads;
+            EXPECT_LE(mebibytes, range.most) << size << ", " << threads;
             EXPECT_GE(mebibytes, kMinTableMebibytes) << size << ", " << threads;
             EXPECT_LE(mebibytes, kMaxTableMebibytes) << size << ", " << threads;
             EXPECT_TRUE(std::has_single_bit(std::uint32_t(mebibytes))) << mebibytes;
