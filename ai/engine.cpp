@@ -99,18 +99,17 @@ void Engine::useExactEndgame(bool use) {
 
 // All are built before any is replaced, so that an engine that runs out of memory or threads
 // stays as it was. A table backed before each search is only reserved here. The solver of
-// valueEveryMove() is made again when it is next needed, for the new settings.
+// valueEveryMove() is made again when it is next needed, for the new settings. With the exact
+// endgame the searcher takes the search's share, the exact endgame the rest (memoryPlan()).
 void Engine::build(const SearchSettings& settings) {
-    const SearchSettings search =
-        settings.exactEndgame ? ExactEndgame::searchShare(settings) : settings;
-    auto pool = std::make_unique<SearchPool>(Searcher::poolThreads(search));
-    auto searcher = std::make_unique<Searcher>(*pool, search);
+    auto pool = std::make_unique<SearchPool>(Searcher::poolThreads(settings));
+    auto searcher = std::make_unique<Searcher>(*pool, settings);
     pool->start();
     auto exact = settings.exactEndgame ? std::make_unique<ExactEndgame>(settings) : nullptr;
     if (searcher_)
         searcher->useTable = searcher->useTable && searcher_->useTable;
     solver_.reset();
-    solverMebibytes_ = Searcher::solverTableMebibytes(search);
+    solverMebibytes_ = solverMebibytes(settings);
     exact_ = std::move(exact);
     searcher_ = std::move(searcher);
     pool_ = std::move(pool);

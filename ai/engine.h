@@ -16,6 +16,9 @@ class SearchPool;
 class Searcher;
 class Solver;
 
+// memoryPlan() for an engine of settings, for a board of boardSize dots.
+MemoryPlan memoryPlan(const SearchSettings& settings, std::int32_t boardSize);
+
 // The hardware threads that this thread may run on, at least 1.
 std::int32_t hardwareThreads();
 

@@ -57,14 +57,17 @@ std::optional<std::string_view> optionValue(std::span<const std::string_view> ar
 Fault readCount(std::span<const std::string_view> args, std::size_t& k, Request& request) {
     const std::string_view arg = args[k];
     const bool threads = arg == "--threads";
-    const std::string_view what =
-        threads ? "a number of threads from 1 to 1024" : "a number of MiB from 1 to 65536";
+    const std::string what = threads
+                                 ? "a number of threads from 1 to " + std::to_string(kMaxThreads)
+                                 : "a number of MiB from " + std::to_string(kMinTableMebibytes) +
+                                       " to " + std::to_string(kMaxTableMebibytes);
     const auto value = optionValue(args, k);
     if (!value)
         return join({arg, " needs ", what});
     const auto number = parseInteger(*value);
-    const std::int32_t most = threads ? kMaxThreads : SearchSettings::kMaxTableMebibytes;
-    if (!number || *number < 1 || *number > most)
+    const std::int32_t least = threads ? 1 : kMinTableMebibytes;
+    const std::int32_t most = threads ? kMaxThreads : kMaxTableMebibytes;
+    if (!number || *number < least || *number > most)
         return join({arg, " ", quoted(*value), " is not ", what});
     (threads ? request.threads : request.tableMebibytes) = *number;
     return std::nullopt;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ai/tables/table_size.h"
+#include "ai/tables/memory_plan.h"
 #include "board/board.h"
 #include "board/geometry.h"
 

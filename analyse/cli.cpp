@@ -19,6 +19,21 @@ namespace {
 
 constexpr std::string_view kProgram = "lattix-analyse";
 
+// --table-mib's lines of the usage, its sizes the plan's.
+std::string tableHelp() {
+    const TableSizeRange sizes = defaultTableSizes();
+    const std::int32_t solver =
+        memoryPlan(MemoryPurpose::AnalysisSolve, kMinSize, 1, kTableForBoard, false)
+            .solverMebibytes;
+    return "  --table-mib M  the table's size in MiB, " + std::to_string(kMinTableMebibytes) +
+           " to " + std::to_string(kMaxTableMebibytes) +
+           ", rounded down to a power of\n             two (default: sized for the board and the "
+           "threads, " +
+           std::to_string(sizes.least) + " to " + std::to_string(sizes.most) +
+           "); the exact\n             solver's table is " + std::to_string(solver) +
+           " MiB unless M is given";
+}
+
 } // namespace
 
 std::string usage() {
@@ -48,9 +63,10 @@ to move and runs one search of at most DEPTH iterations.
              is then the time for each position (default 2000)
   --game F   the position of the game record F; the README describes the format
   --json     the same results as one JSON object a line
-  --exact-endgame  the exact solver works beside the search, on half the threads and
-             half the table; when it proves the result in time, the move is its first
-             best one in the search's order, and a line before the result says so:
+  --exact-endgame  the exact solver works beside the search, on half the threads, the
+             search keeping half its table; when it proves the result in time, the
+             move is its first best one in the search's order, and a line before the
+             result says so:
                exact=wins by 2 margin=2 move=TEXT
   --threads N  search with N threads (default: every hardware thread it may run on);
              the others search moves that the main thread shares out, and it takes
@@ -59,8 +75,8 @@ to move and runs one search of at most DEPTH iterations.
              over all threads (those of the iteration lines, the main thread's). --moves
              and --solve share the moves out among the N threads: the same values
              whatever N is.
-  --table-mib M  the table's size in MiB, 1 to 65536, rounded down to a power of
-             two (default: sized for the board and the threads, 1 to 256)
+)" + tableHelp() +
+           R"(
   --help     this text
   --version  the program's version
 
@@ -148,18 +164,9 @@ SearchSettings searchSettings(const Request& request) {
 
 SearchSettings boardSettings(const Request& request, std::int32_t size, bool solves) {
     SearchSettings settings = searchSettings(request);
-    const bool given = settings.tableMebibytes != kTableForBoard;
+    settings.purpose = solves ? MemoryPurpose::AnalysisSolve : MemoryPurpose::Analysis;
     // One board: its table is taken for it at once, before the helpers' threads start.
-    settings.tableMebibytes = tableMebibytesFor(settings.tableMebibytes, size, settings.threads);
-    // A size given is the memory that the search and the solver share (as with the exact
-    // endgame); none given, the solver has a size of its own.
-    if (!given)
-        settings.solverTableMebibytes = kSolverTableMebibytes;
-    if (solves && request.useTable) { // the solver answers alone: the memory is its own
-        if (given)
-            settings.solverTableMebibytes = settings.tableMebibytes;
-        settings.tableMebibytes = SearchSettings::kMinTableMebibytes;
-    }
+    settings.boardSize = size;
     return settings;
 }
 

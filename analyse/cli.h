@@ -22,13 +22,12 @@ std::string usage();
 // totals: the node count is the signature of the search, which speed work must not change.
 void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out);
 
-// What the request's --threads, --table-mib and --no-table ask of the searcher; by default
-// the table is sized for each board (kTableForBoard), and --no-table builds none.
+// What the request's --threads, --table-mib and --no-table ask of the searcher, as the game's
+// engine takes them (--bench): by default the table is sized for each board (kTableForBoard),
+// and --no-table builds none.
 SearchSettings searchSettings(const Request& request);
-// The same for one board of size dots: its table sized for it, and the solver's of its own size
-// (kSolverTableMebibytes) unless --table-mib gives the memory to share. When the solver answers
-// alone (solves: --solve, or --moves at the depth of every line left), the memory is the
-// solver's and the search's table at its least.
+// The same for one board of size dots, its tables as memoryPlan() gives them to lattix-analyse:
+// solves where the solver answers alone (--solve, or --moves at the depth of every line left).
 SearchSettings boardSettings(const Request& request, std::int32_t size, bool solves);
 
 // Exit statuses of the program. On either failure one line on err says what went wrong.

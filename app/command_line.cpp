@@ -129,8 +129,11 @@ Positional textPositional(std::string_view name, std::string& field, std::string
 
 OptionTable programOptionTable(ProgramOptions& options) {
     static const std::string tableHelp =
-        "the search table's MiB, a power of two (default: sized for the board, " +
-        std::to_string(defaultTableMebibytes(4, 1)) + " for 4 x 4 dots)";
+        "the search table's MiB, " + std::to_string(kMinTableMebibytes) + " to " +
+        std::to_string(kMaxTableMebibytes) +
+        ", rounded down to a power of two (default: sized for the board and the threads, " +
+        std::to_string(defaultTableSizes().least) + " to " +
+        std::to_string(defaultTableSizes().most) + ")";
     return {
         {
             flagOption("--help", "-h", options.help, "show this help and exit"),
@@ -144,9 +147,8 @@ OptionTable programOptionTable(ProgramOptions& options) {
              }},
             numberOption("--threads", "N", options.threads, 1, 1024,
                          "search with N threads (default: every hardware thread it may run on)"),
-            numberOption("--table-mib", "M", options.tableMebibytes,
-                         SearchSettings::kMinTableMebibytes, SearchSettings::kMaxTableMebibytes,
-                         tableHelp),
+            numberOption("--table-mib", "M", options.tableMebibytes, kMinTableMebibytes,
+                         kMaxTableMebibytes, tableHelp),
             flagOption("--exact-endgame", "", options.exactEndgame,
                        "solve the position exactly beside the search; play the proven move"),
         },

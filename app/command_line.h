@@ -24,7 +24,7 @@ struct ProgramOptions {
     std::string record;       // --record FILE: the game record to append to; empty for none
     std::string game;         // FILE: the game record to open; empty for none
     std::int32_t threads = 0; // the search's threads; 0: hardwareThreads()
-    // --table-mib M; by default sized for each board (defaultTableMebibytes()).
+    // --table-mib M; by default sized for each board (memoryPlan()).
     std::int32_t tableMebibytes = kTableForBoard;
     bool exactEndgame = false; // --exact-endgame: the exact solver beside the computer's search
 };

@@ -7,7 +7,6 @@
 
 #include "app/command_line.h"
 #include "app/open_application.h"
-#include "board/geometry.h"
 #include "game/game.h"
 #include "game/record_files.h"
 #include "ui/main_window.h"
@@ -59,9 +58,10 @@ int main(int argc, char** argv) {
         // game stops the search and joins its threads.
         window.shutDown();
     } catch (const std::bad_alloc&) {
-        std::cerr << "lattix: not enough memory for a search table of "
-                  << lattix::tableMebibytesFor(search.tableMebibytes, lattix::geometry::kMinSize,
-                                               search.threads)
+        // The table that --table-mib asks for, before the exact endgame takes its share.
+        const lattix::MemoryPlan asked = lattix::memoryPlan(
+            search.purpose, search.boardSize, search.threads, search.tableMebibytes, false);
+        std::cerr << "lattix: not enough memory for a search table of " << asked.searchMebibytes
                   << " MiB (see --table-mib)\n";
         return 1;
     }

@@ -155,8 +155,8 @@ void referenceSearch(benchmark::State& state, const Position& position) {
 void threadsSearch(benchmark::State& state, const Position& position) {
     lattix::Board board(position.size);
     setUp(board, position);
-    lattix::test::PooledSearcher searcherPool(lattix::SearchSettings{
-        std::int32_t(state.range(0)), lattix::SearchSettings::kDefaultTableMebibytes});
+    lattix::test::PooledSearcher searcherPool(
+        lattix::SearchSettings{std::int32_t(state.range(0)), lattix::kDefaultTableMebibytes});
     lattix::Searcher& searcher = searcherPool.searcher;
     searcher.board = &board;
     searcher.aiPlayer = board.current();

@@ -9,13 +9,13 @@
 
 #include "ai/engine.h"
 #include "ai/solver/solver.h"
+#include "ai/tables/memory_plan.h"
 #include "ai/threads/search_pool.h"
 #include "board/board.h"
 
 namespace {
 
 constexpr std::int32_t kLongTime = 3'600'000;
-constexpr std::int32_t kTableMebibytes = 256;
 
 struct Position {
     std::int32_t size;
@@ -30,9 +30,14 @@ void solver(benchmark::State& state, const Position& position) {
         lattix::Board board(position.size);
         for (const std::int32_t line : position.lines)
             board.play(line);
+        // As lattix-analyse --solve builds it: the solver's table of its own size.
         lattix::SearchPool pool(threads);
         pool.start();
-        lattix::Solver solver(kTableMebibytes, lattix::Backing::OnFirstTouch, threads);
+        lattix::Solver solver(lattix::memoryPlan(lattix::MemoryPurpose::AnalysisSolve,
+                                                 position.size, threads, lattix::kTableForBoard,
+                                                 false)
+                                  .solverMebibytes,
+                              lattix::Backing::OnFirstTouch, threads);
         const lattix::MoveValues values =
             solver.valueEveryMove(pool, board, board.freeCount(), kLongTime);
         if (!values.complete())

@@ -15,7 +15,7 @@
 
 #include "ai/engine.h"
 #include "ai/search/searcher.h"
-#include "ai/tables/table_size.h"
+#include "ai/tables/memory_plan.h"
 #include "ai/tables/zeroed_memory.h"
 #include "board/board.h"
 #include "tests/support/pooled_searcher.h"

@@ -5,7 +5,7 @@ namespace lattix {
 SearchSettings reviewSearchSettings(std::int32_t threads) {
     SearchSettings settings;
     settings.threads = threads;
-    settings.tableMebibytes = 64;
+    settings.purpose = MemoryPurpose::Review;
     return settings;
 }
 

@@ -13,8 +13,8 @@
 
 namespace lattix {
 
-// The engine of the window's review: as many threads as the game's, a table of its own that
-// takes its memory only as the searches touch it.
+// The engine of the window's review: as many threads as the game's, and the review's tables of
+// the memory plan, which take their memory only as the searches touch them.
 SearchSettings reviewSearchSettings(std::int32_t threads);
 
 // What a review has given since it was last asked.

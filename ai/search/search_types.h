@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "ai/tables/table_size.h"
-#include "ai/tables/transposition_table.h"
+#include "ai/tables/memory_plan.h"
 #include "ai/tables/zeroed_memory.h"
+#include "board/geometry.h"
 
 // What a search is built with and what it gives back: the words that the engine's face
 // (ai/engine.h) and every room behind it share.
@@ -14,28 +14,44 @@ namespace lattix {
 
 // How an engine is built: fixed for its lifetime.
 struct SearchSettings {
-    static constexpr std::int32_t kDefaultTableMebibytes = 256;
-    static constexpr std::int32_t kMinTableMebibytes = TranspositionTable::kMinMebibytes;
-    static constexpr std::int32_t kMaxTableMebibytes = TranspositionTable::kMaxMebibytes;
-
     // The threads that search in think(), the calling thread included. The others search
     // moves that the calling thread shares out; it alone puts the results together, in the
     // order of the search alone.
     std::int32_t threads = 1;
-    // The table's MiB, or kTableForBoard: sized for each board it searches, taken when a
-    // board first needs it; or kNoTable: none, the search without it, alone.
+    // The table setting: its MiB, or kTableForBoard: sized for each board it searches, taken
+    // when a board first needs it; or kNoTable: none, the search without it, alone. What each
+    // table gets of it is memoryPlan()'s.
     std::int32_t tableMebibytes = kDefaultTableMebibytes;
     // The programs' engines have the table's memory behind it before each search's time limit
     // starts; a short-lived one, which may touch a small part of it, need not.
     Backing tableBacking = Backing::OnFirstTouch;
-    // The exact solver's table (ai/solver/solver.h), taken when it is first needed, as it is first
-    // used; 0: as large as the search's.
+    // The exact solver's table (ai/solver/solver.h), taken when it is first needed, as it is
+    // first used; 0: memoryPlan()'s.
     std::int32_t solverTableMebibytes = 0;
-    // Whether think() runs the exact solver beside its iterations (ai/solver/exact_endgame.h), on
-    // half the threads and half a table size given, and plays the solver's move when the proof
-    // comes in time.
+    // Whether think() runs the exact solver beside its iterations (ai/solver/exact_endgame.h),
+    // on its share of the threads and the table, and plays the solver's move when the proof
+    // comes in time. A searcher built with it takes the search's share.
     bool exactEndgame = false;
+    // What the engine is for, which decides its tables.
+    MemoryPurpose purpose = MemoryPurpose::Game;
+    // The board whose table is taken when the engine is built; a larger board takes a larger
+    // one before its first search, as the plan gives it.
+    std::int32_t boardSize = geometry::kMinSize;
 };
+
+// memoryPlan() for an engine of settings, for a board of boardSize dots.
+inline MemoryPlan memoryPlan(const SearchSettings& settings, std::int32_t boardSize) {
+    return memoryPlan(settings.purpose, boardSize, settings.threads, settings.tableMebibytes,
+                      settings.exactEndgame);
+}
+
+// The exact solver's table of an engine of settings (Engine::valueEveryMove()): the size asked
+// for it, else the plan's.
+inline std::int32_t solverMebibytes(const SearchSettings& settings) {
+    return settings.solverTableMebibytes > 0
+               ? settings.solverTableMebibytes
+               : memoryPlan(settings, settings.boardSize).solverMebibytes;
+}
 
 // What one completed iteration of think() found, for whoever watches the deepening.
 struct Iteration {

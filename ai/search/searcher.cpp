@@ -18,25 +18,21 @@ constexpr std::int32_t kPackedWithTable = 4;
 
 } // namespace
 
-std::int32_t Searcher::solverTableMebibytes(const SearchSettings& settings) {
-    if (settings.solverTableMebibytes > 0)
-        return settings.solverTableMebibytes;
-    if (settings.tableMebibytes > 0)
-        return settings.tableMebibytes;
-    return defaultTableMebibytes(geometry::kMaxSize, settings.threads);
-}
-
 std::int32_t Searcher::poolThreads(const SearchSettings& settings) {
-    return settings.tableMebibytes == kNoTable ? 1 : std::max(settings.threads, 1);
+    return settings.tableMebibytes == kNoTable
+               ? 1
+               : std::max(memoryPlan(settings, settings.boardSize).searchThreads, 1);
 }
 
 Searcher::Searcher(SearchPool& pool, const SearchSettings& settings)
-    : pool_(&pool), state_(&pool.state()), threads_(settings.threads),
-      ownTable_(settings.tableMebibytes, settings.threads, settings.tableBacking),
+    : pool_(&pool), state_(&pool.state()),
+      threads_(memoryPlan(settings, settings.boardSize).searchThreads),
+      ownTable_(settings.purpose, settings.tableMebibytes, settings.threads, settings.exactEndgame,
+                settings.boardSize, settings.tableBacking),
       table_(ownTable_.table()) {
     useTable = table_ != nullptr;
     // Without the table the search runs alone (think()): no helper.
-    const std::int32_t helpers = std::min(settings.threads, pool.threadCount()) - 1;
+    const std::int32_t helpers = std::min(threads_, pool.threadCount()) - 1;
     if (helpers <= 0 || !table_)
         return;
     std::vector<StopFlag*> states;

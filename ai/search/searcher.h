@@ -42,10 +42,6 @@ class SharedNodes;
 // and the helpers' searchers are made one after another.
 class alignas(64) Searcher {
   public:
-    // The exact solver's table in MiB for an engine of these settings: the size asked for it,
-    // else the search's, else the rule's for the largest board (docs/engine.md).
-    static std::int32_t solverTableMebibytes(const SearchSettings& settings);
-
     // Move stack entries that a search with lineCount free lines can need at most. Every node
     // on a path holds its free lines, and each move down the path draws one, so a path from f
     // free lines holds at most f + (f − 1) + … + 1 = f · (f + 1) / 2. For 26 × 26 dots

@@ -1,40 +1,22 @@
 #include "ai/solver/exact_endgame.h"
 
-#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <thread>
 
-#include "ai/search/searcher.h"
 #include "ai/solver/solver.h"
 #include "ai/threads/search_pool.h"
 #include "board/board.h"
 
 namespace lattix {
 
-SearchSettings ExactEndgame::searchShare(const SearchSettings& settings) {
-    SearchSettings share = settings;
-    share.threads = std::max(1, settings.threads - std::max(1, settings.threads / 2));
-    if (settings.tableMebibytes > 0) // a table sized for each board keeps its rule
-        share.tableMebibytes =
-            std::max(SearchSettings::kMinTableMebibytes, settings.tableMebibytes / 2);
-    share.exactEndgame = false;
-    return share;
-}
-
-// The solver's threads and its table, made at once, so that no turn spends time on them. The
-// solver's table is the size asked for it, else the other half of a table size given, else as
-// the rule for the largest board gives it.
+// The solver's threads and its table, its share of the engine's (memoryPlan()), made at once,
+// so that no turn spends time on them.
 ExactEndgame::ExactEndgame(const SearchSettings& settings) {
-    SearchSettings solver = settings;
-    solver.threads = std::max(1, settings.threads / 2);
-    if (settings.solverTableMebibytes == 0 && settings.tableMebibytes > 0)
-        solver.tableMebibytes =
-            std::max(SearchSettings::kMinTableMebibytes,
-                     settings.tableMebibytes - searchShare(settings).tableMebibytes);
-    solver_ = std::make_unique<Solver>(Searcher::solverTableMebibytes(solver),
-                                       Backing::OnFirstTouch, solver.threads);
-    pool_ = std::make_unique<SearchPool>(solver.threads);
+    const MemoryPlan plan = memoryPlan(settings, settings.boardSize);
+    solver_ = std::make_unique<Solver>(plan.endgameSolverMebibytes, Backing::OnFirstTouch,
+                                       plan.endgameThreads);
+    pool_ = std::make_unique<SearchPool>(plan.endgameThreads);
     pool_->start();
 }
 

@@ -21,8 +21,7 @@ class Solver;
 // fewer of them may run, when the proof comes first.
 class ExactEndgame {
   public:
-    // The solver's share of settings' threads and table: half of each (at least one thread).
-    static SearchSettings searchShare(const SearchSettings& settings);
+    // On the solver's share of settings' threads and its table (memoryPlan()).
     explicit ExactEndgame(const SearchSettings& settings);
     ~ExactEndgame();
     ExactEndgame(const ExactEndgame&) = delete;

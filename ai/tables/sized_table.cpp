@@ -2,15 +2,14 @@
 
 #include <new>
 
-#include "board/geometry.h"
-
 namespace lattix {
 
-SizedTable::SizedTable(std::int32_t mebibytes, std::int32_t threads, Backing backing)
-    : setting_(mebibytes), threads_(threads),
-      mebibytes_(tableMebibytesFor(mebibytes, geometry::kMinSize, threads)),
+SizedTable::SizedTable(MemoryPurpose purpose, std::int32_t setting, std::int32_t threads,
+                       bool exactEndgame, std::int32_t boardSize, Backing backing)
+    : purpose_(purpose), setting_(setting), threads_(threads), exactEndgame_(exactEndgame),
+      searchThreads_(plan(boardSize).searchThreads), mebibytes_(plan(boardSize).searchMebibytes),
       backsBeforeSearch_(backing != Backing::OnFirstTouch) {
-    if (setting_ != kNoTable)
+    if (mebibytes_ != kNoTable)
         table_ = std::make_unique<TranspositionTable>(
             mebibytes_, backsBeforeSearch_ ? Backing::Reserved : Backing::OnFirstTouch);
 }
@@ -18,7 +17,7 @@ SizedTable::SizedTable(std::int32_t mebibytes, std::int32_t threads, Backing bac
 void SizedTable::prepare(std::int32_t boardSize) {
     if (!table_)
         return;
-    const std::int32_t wanted = tableMebibytesFor(setting_, boardSize, threads_);
+    const std::int32_t wanted = plan(boardSize).searchMebibytes;
     if (wanted > mebibytes_) {
         try {
             table_->replace(wanted, backsBeforeSearch_ ? Backing::Reserved : Backing::OnFirstTouch);
@@ -29,7 +28,7 @@ void SizedTable::prepare(std::int32_t boardSize) {
         }
     }
     if (backsBeforeSearch_ && !backed_) {
-        table_->back(threads_);
+        table_->back(searchThreads_);
         backed_ = true;
     }
 }

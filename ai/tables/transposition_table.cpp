@@ -4,13 +4,14 @@
 #include <bit>
 #include <new>
 
+#include "ai/tables/memory_plan.h"
+
 namespace lattix {
 
 namespace {
 
 std::size_t bucketsIn(std::int32_t mebibytes) {
-    const std::int32_t clamped =
-        std::clamp(mebibytes, TranspositionTable::kMinMebibytes, TranspositionTable::kMaxMebibytes);
+    const std::int32_t clamped = std::clamp(mebibytes, kMinTableMebibytes, kMaxTableMebibytes);
     return std::bit_floor((std::size_t(clamped) << 20) / TranspositionTable::kBucketBytes);
 }
 

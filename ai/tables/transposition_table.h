@@ -38,8 +38,6 @@ class TranspositionTable {
   public:
     static constexpr std::size_t kWays = 4; // 64 bytes: one cache line
     static constexpr std::size_t kBucketBytes = 64;
-    static constexpr std::int32_t kMinMebibytes = 1;
-    static constexpr std::int32_t kMaxMebibytes = 65536;
 
     enum Bound : std::uint8_t { Exact = 0, Lower = 1, Upper = 2 };
 
@@ -72,8 +70,9 @@ class TranspositionTable {
         }
     };
 
-    // The largest power of two of buckets that fits into mebibytes (kMinMebibytes to
-    // kMaxMebibytes). Throws std::bad_alloc when the system has not that much.
+    // The largest power of two of buckets that fits into mebibytes, taken within
+    // kMinTableMebibytes and kMaxTableMebibytes (ai/tables/memory_plan.h). Throws std::bad_alloc
+    // when the system has not that much.
     explicit TranspositionTable(std::int32_t mebibytes, Backing backing = Backing::OnFirstTouch);
 
     std::size_t bucketCount() const { return bucketMask_ + 1; }

@@ -13,7 +13,7 @@
 #include "ai/solver/solver_board.h"
 #include "ai/solver/solver_search.h"
 #include "ai/solver/solver_table.h"
-#include "ai/tables/table_size.h"
+#include "ai/tables/memory_plan.h"
 #include "board/board.h"
 #include "tests/support/pooled_searcher.h"
 
@@ -80,14 +80,17 @@ TEST(NoAllocation, ThinkAllocatesNothingBetweenItsFirstAndLastIteration) {
 TEST(NoAllocation, ALargerBoardGetsItsTableBeforeTheSearchAndNothingDuringIt) {
     constexpr std::int32_t kDepth = 7;
     for (const std::int32_t threads : {1, std::max(4, hardwareThreads())}) {
+        const std::size_t fiveDotsBytes =
+            std::size_t(
+                memoryPlan(MemoryPurpose::Game, 5, threads, kTableForBoard, false).searchMebibytes)
+            << 20;
         test::PooledSearcher searcherPool(SearchSettings{threads, kTableForBoard, Backing::AtOnce});
         Searcher& searcher = searcherPool.searcher;
         Board small(3);
         searcher.board = &small;
         searcher.aiPlayer = 0;
         searcher.think(kDepth, 3'600'000);
-        ASSERT_LT(searcher.table()->byteCount(), std::size_t(defaultTableMebibytes(5, threads))
-                                                     << 20);
+        ASSERT_LT(searcher.table()->byteCount(), fiveDotsBytes);
         Board board(5);
         searcher.board = &board;
         allocations = 0;
@@ -95,9 +98,7 @@ TEST(NoAllocation, ALargerBoardGetsItsTableBeforeTheSearchAndNothingDuringIt) {
         searcher.think(kDepth, 3'600'000, [&](const Iteration& it) {
             completed = it.depth;
             counting = it.depth < kDepth;
-            EXPECT_EQ(searcher.table()->byteCount(), std::size_t(defaultTableMebibytes(5, threads))
-                                                         << 20)
-                << "depth " << it.depth;
+            EXPECT_EQ(searcher.table()->byteCount(), fiveDotsBytes) << "depth " << it.depth;
         });
         counting = false;
         ASSERT_EQ(completed, kDepth);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/search/searcher.h"
 #include "analyse/cli.h"
 #include "analyse/report.h"
 #include "tests/analyse/output_lines.h"
@@ -128,8 +129,8 @@ TEST(ParseArguments, ThreadsAndTableSizeDefaultToTheMachineAndTheMeasuredSize) {
     EXPECT_EQ(searchSettings(*none.request).tableMebibytes, kNoTable) << "no table at all";
 }
 
-// One board: the search's table sized for it, the solver's a size of its own unless one is
-// given, and the search's at its least when the solver answers alone.
+// One board: the search's table sized for it and taken at once, the solver's a size of its own
+// unless one is given, and the search's at its least when the solver answers alone.
 TEST(BoardSettings, SizeTheSolversTableForSolvesAndTheSearchsForTheBoard) {
     struct Case {
         std::vector<std::string_view> args;
@@ -137,24 +138,24 @@ TEST(BoardSettings, SizeTheSolversTableForSolvesAndTheSearchsForTheBoard) {
         std::int32_t table;
         std::int32_t solverTable;
     };
-    const std::int32_t least = SearchSettings::kMinTableMebibytes;
     for (const Case& c : {
-             Case{{"--threads", "4", "--solve", "5"}, true, least, kSolverTableMebibytes},
-             Case{{"--threads", "2", "--solve", "5"}, true, least, kSolverTableMebibytes},
-             Case{{"--threads", "4", "5", "9"},
-                  false,
-                  defaultTableMebibytes(5, 4),
-                  kSolverTableMebibytes},
-             Case{{"--threads", "4", "--table-mib", "32", "--solve", "5"}, true, least, 32},
+             Case{{"--threads", "4", "--solve", "5"}, true, 1, 256},
+             Case{{"--threads", "2", "--solve", "5"}, true, 1, 256},
+             Case{{"--threads", "4", "5", "9"}, false, 64, 256},
+             Case{{"--threads", "4", "--table-mib", "32", "--solve", "5"}, true, 1, 32},
              // Shared by the search and the solver: the solver's is the search's, or with the
              // exact endgame its half.
-             Case{{"--threads", "4", "--table-mib", "32", "5", "9"}, false, 32, 0},
+             Case{{"--threads", "4", "--table-mib", "32", "5", "9"}, false, 32, 32},
          }) {
         const Parsed parsed = parse(c.args);
         ASSERT_TRUE(parsed.request) << parsed.error;
         const SearchSettings settings = boardSettings(*parsed.request, 5, c.solves);
-        EXPECT_EQ(settings.tableMebibytes, c.table) << c.args[1] << " " << c.args[2];
-        EXPECT_EQ(settings.solverTableMebibytes, c.solverTable) << c.args[1] << " " << c.args[2];
+        const MemoryPlan plan = memoryPlan(settings, 5);
+        EXPECT_EQ(plan.searchMebibytes, c.table) << c.args[1] << " " << c.args[2];
+        EXPECT_EQ(plan.solverMebibytes, c.solverTable) << c.args[1] << " " << c.args[2];
+        const Engine engine(settings);
+        EXPECT_EQ(engine.searcher().table()->byteCount(), std::size_t(c.table) << 20)
+            << c.args[1] << " " << c.args[2] << ": taken for the board when the engine is built";
     }
 }
 

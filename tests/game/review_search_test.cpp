@@ -79,13 +79,17 @@ class Listener {
 
 class ReviewSearchSettings : public ::testing::TestWithParam<std::int32_t> {};
 
-// Those of the review before it moved out of the dialog: its own table of 64 MiB, the rest the
+// Those of the review before it moved out of the dialog: tables of its own, 64 MiB for the
+// search and the solver on every board (the memory plan's for the review), the rest the
 // engine's defaults.
 TEST_P(ReviewSearchSettings, TakeTheGamesThreadsAndATableOfItsOwn) {
     const SearchSettings settings = reviewSearchSettings(GetParam());
     const SearchSettings defaults;
     EXPECT_EQ(settings.threads, GetParam());
-    EXPECT_EQ(settings.tableMebibytes, 64);
+    EXPECT_EQ(settings.purpose, MemoryPurpose::Review);
+    for (const std::int32_t size : {2, 5, 26})
+        EXPECT_EQ(memoryPlan(settings, size).searchMebibytes, 64) << size << " dots";
+    EXPECT_EQ(solverMebibytes(settings), 64);
     EXPECT_EQ(settings.tableBacking, defaults.tableBacking);
     EXPECT_EQ(settings.solverTableMebibytes, defaults.solverTableMebibytes);
     EXPECT_EQ(settings.exactEndgame, defaults.exactEndgame);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +16,7 @@
 #include "ai/search/move_values.h"
 #include "ai/search/searcher.h"
 #include "ai/solver/solver.h"
-#include "ai/tables/table_size.h"
+#include "ai/tables/memory_plan.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/support/pooled_searcher.h"
@@ -29,39 +28,15 @@ namespace {
 constexpr std::int32_t kLongTime = 600'000;
 constexpr std::size_t kMebibyte = std::size_t(1) << 20;
 
-TEST(TableSizeRule, IsAPowerOfTwoInRangeAndNeverSmallerForMoreDotsOrThreads) {
-    for (const std::int32_t threads : {1, 2, 3, 8, 15, 64, 1024}) {
-        std::int32_t smaller = 0;
-        for (std::int32_t size = geometry::kMinSize; size <= geometry::kMaxSize; ++size) {
-            const std::int32_t mebibytes = defaultTableMebibytes(size, threads);
-            EXPECT_GE(mebibytes, TranspositionTable::kMinMebibytes) << size << ", " << threads;
-            EXPECT_LE(mebibytes, TranspositionTable::kMaxMebibytes) << size << ", " << threads;
-            EXPECT_TRUE(std::has_single_bit(std::uint32_t(mebibytes))) << mebibytes;
-            EXPECT_GE(mebibytes, smaller) << size << " dots, " << threads << " threads";
-            EXPECT_GE(mebibytes, defaultTableMebibytes(size, std::max(1, threads - 1)))
-                << size << " dots, " << threads << " threads";
-            smaller = mebibytes;
-        }
-    }
-}
-
-TEST(TableSizeRule, AGivenSizeOrNoTableOverridesIt) {
-    struct Case {
-        std::int32_t setting;
-        std::int32_t size;
-        std::int32_t threads;
-        std::int32_t expected;
-    };
-    for (const Case& c :
-         {Case{1, 26, 15, 1}, Case{64, 3, 1, 64}, Case{65536, 2, 1, 65536},
-          Case{kNoTable, 6, 15, kNoTable}, Case{kTableForBoard, 4, 1, defaultTableMebibytes(4, 1)},
-          Case{kTableForBoard, 6, 15, defaultTableMebibytes(6, 15)}})
-        EXPECT_EQ(tableMebibytesFor(c.setting, c.size, c.threads), c.expected)
-            << c.setting << " for " << c.size << " dots, " << c.threads << " threads";
+// The game's search table for a board, as the plan sizes it for each board.
+std::size_t gameTableBytes(std::int32_t boardSize, std::int32_t threads) {
+    const MemoryPlan plan =
+        memoryPlan(MemoryPurpose::Game, boardSize, threads, kTableForBoard, false);
+    return std::size_t(plan.searchMebibytes) * kMebibyte;
 }
 
 // The solver's table is the size given for it, else the search's, else the rule's for the
-// largest board (the window's: solves under a time limit of seconds).
+// largest board (the hint's: solves under a time limit of seconds).
 TEST(SolverTableSize, IsTheOneGivenElseTheSearchsElseTheLargestBoards) {
     struct Case {
         SearchSettings settings;
@@ -69,14 +44,10 @@ TEST(SolverTableSize, IsTheOneGivenElseTheSearchsElseTheLargestBoards) {
     };
     SearchSettings own{1, kTableForBoard};
     own.solverTableMebibytes = 8;
-    const auto largest = [](std::int32_t threads) {
-        return defaultTableMebibytes(geometry::kMaxSize, threads);
-    };
-    for (const Case& c :
-         {Case{{1, kTableForBoard}, largest(1)}, Case{{2, kTableForBoard}, largest(2)},
-          Case{{4, kTableForBoard}, largest(4)}, Case{{2, kNoTable}, largest(2)}, Case{{2, 16}, 16},
-          Case{own, 8}}) {
-        const Solver solver(Searcher::solverTableMebibytes(c.settings), Backing::OnFirstTouch, 1);
+    for (const Case& c : {Case{{1, kTableForBoard}, 32}, Case{{2, kTableForBoard}, 32},
+                          Case{{4, kTableForBoard}, 256}, Case{{2, kNoTable}, 32},
+                          Case{{2, 16}, 16}, Case{own, 8}}) {
+        const Solver solver(solverMebibytes(c.settings), Backing::OnFirstTouch, 1);
         EXPECT_EQ(solver.tableByteCount(), std::size_t(c.mebibytes) * kMebibyte)
             << c.settings.threads << " threads, table " << c.settings.tableMebibytes;
     }
@@ -184,24 +155,23 @@ TEST(SearcherTableForBoard, GrowsForALargerBoardBeforeTheSearchAndNeverShrinks) 
         Searcher& searcher = searcherPool.searcher;
         ASSERT_NE(searcher.table(), nullptr);
         const TranspositionTable* const table = searcher.table();
-        EXPECT_EQ(table->byteCount(),
-                  std::size_t(defaultTableMebibytes(geometry::kMinSize, threads)) * kMebibyte);
-        std::int32_t largest = 0;
+        EXPECT_EQ(table->byteCount(), gameTableBytes(geometry::kMinSize, threads));
+        std::size_t largest = 0;
         for (const std::int32_t size : {3, 5, 4, 6, 2, 7}) {
             Board board(size);
             board.play(1);
-            const std::int32_t wanted = defaultTableMebibytes(size, threads);
+            const std::size_t wanted = gameTableBytes(size, threads);
             largest = std::max(largest, wanted);
             Thought thought;
             searcher.board = &board;
             searcher.aiPlayer = board.current();
             thought.move = searcher.think(4, kLongTime, [&](const Iteration& it) {
-                EXPECT_GE(searcher.table()->byteCount(), std::size_t(wanted) * kMebibyte)
+                EXPECT_GE(searcher.table()->byteCount(), wanted)
                     << size << " dots: the table was not grown before the search";
                 thought.iterations.push_back(it);
             });
             EXPECT_EQ(searcher.table(), table) << size << " dots";
-            EXPECT_EQ(table->byteCount(), std::size_t(largest) * kMebibyte) << size << " dots";
+            EXPECT_EQ(table->byteCount(), largest) << size << " dots";
             expectSameResults(thought, withoutTable(board, 4), false);
         }
     }
@@ -215,7 +185,7 @@ TEST(SearcherTableForBoard, GrowsForALargerBoardBeforeTheSearchAndNeverShrinks) 
 TEST(SearcherTableForBoard, IsBackedBeforeTheSearchByThreadsThatAreJoinedBeforeIt) {
     std::thread([] {}).join(); // lets a sanitizer start its own threads before the count
     for (const std::int32_t threads : {1, 4}) {
-        const std::size_t tableBytes = std::size_t(defaultTableMebibytes(5, threads)) * kMebibyte;
+        const std::size_t tableBytes = gameTableBytes(5, threads);
         const std::size_t beforeSearcher = residentBytes();
         test::PooledSearcher searcherPool(SearchSettings{threads, kTableForBoard, Backing::AtOnce});
         Searcher& searcher = searcherPool.searcher;
