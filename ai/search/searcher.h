@@ -38,6 +38,7 @@ class SharedNodes;
 // and every node of the search loads it once; a search that finds it stopped unwinds at once.
 // The pool's stop rules hold (SearchPool): a stop made between two think() calls is kept for
 // the next, and no timer outlives its think().
+//
 // Aligned to its own cache lines: each thread writes its own searcher's counters at every node,
 // and the helpers' searchers are made one after another.
 class alignas(64) Searcher {
