@@ -61,7 +61,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::create(Game& game) {
     game_ = &game;
-    setWindowTitle(QStringLiteral("Lattix AI"));
+    setWindowTitle(QStringLiteral("Lattix AI")); // describeBoard() adds the score below
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);

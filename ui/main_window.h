@@ -99,7 +99,8 @@ class MainWindow : public QWidget, public WindowServices {
 
     void createControls(QWidget* parent);
     void describeControls();
-    // The board in words for screen readers: the score, the side to move, the last move.
+    // The board in words for screen readers (the score, the side to move, the last move), and
+    // the score and the side to move in the title.
     void describeBoard();
     void paint(QPainter& painter);
     std::int32_t readNumber(QLineEdit* field);

@@ -1,6 +1,6 @@
 // What the window tells the user beyond the design's own texts: a tooltip and an accessible name
-// for every control, and a description of the board for screen readers. None of them changes a
-// pixel of the window until a tooltip is asked for.
+// for every control, a description of the board for screen readers, and the score in the title.
+// None of them changes a pixel of the window until a tooltip is asked for.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,7 +50,9 @@ void MainWindow::describeControls() {
 void MainWindow::describeBoard() {
     if (!open_ || game_ == nullptr)
         return;
-    setAccessibleDescription(QString::fromStdString(boardDescription(shownGame(*game_))));
+    const ShownGame shown = shownGame(*game_);
+    setAccessibleDescription(QString::fromStdString(boardDescription(shown)));
+    setWindowTitle(QString::fromStdString(titleLine(shown)));
     menu_->refresh();
 }
 

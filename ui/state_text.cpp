@@ -59,6 +59,12 @@ std::string scoreLine(const ShownGame& game) {
                  over(game) ? resultWords(game) : toMoveWords(game)});
 }
 
+std::string titleLine(const ShownGame& game) {
+    return join({"Lattix AI — P1 ", std::to_string(game.standing.scores[0]), " : ",
+                 std::to_string(game.standing.scores[1]), " P2 — ",
+                 over(game) ? resultWords(game) : toMoveWords(game)});
+}
+
 std::string sidesLine(std::int32_t aiPlayer) {
     if (aiPlayer < 0)
         return "P1 amber · P2 blue · the computer plays neither (Ai Do Move)";

@@ -22,6 +22,9 @@ struct ShownGame {
 // The score and the side to move, or at the end the result with the numbers:
 // "P1 3 · P2 1 — P2 to move (computer)", "P1 5 · P2 4 — P1 wins by 1 (you)".
 std::string scoreLine(const ShownGame& game);
+// The window's title: the program's name, the score and the side to move or the result:
+// "Lattix AI — P1 3 : 2 P2 — P1 to move (you)", "Lattix AI — P1 5 : 4 P2 — P1 wins by 1 (you)".
+std::string titleLine(const ShownGame& game);
 // Who plays which side, and the colour of each: "You: P1, amber · Computer: P2, blue".
 std::string sidesLine(std::int32_t aiPlayer);
 // The board as a screen reader reads it: the size, the score, the side to move or the result,

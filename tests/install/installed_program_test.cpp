@@ -21,7 +21,8 @@ TEST_F(InstalledProgram, ShowsItsWindowWithTheDesktopEntrysWindowClass) {
     // Instance and class: the program's name and the StartupWMClass of the desktop entry.
     EXPECT_EQ(textProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
               std::string("lattix\0Lattix_AI\0", 17));
-    EXPECT_EQ(textProperty(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")), "Lattix AI");
+    EXPECT_EQ(textProperty(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")),
+              "Lattix AI — P1 0 : 0 P2 — P1 to move");
     closeAndExpectExitCodeZero(window, *program);
 }
 

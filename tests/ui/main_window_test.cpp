@@ -143,7 +143,8 @@ bool contains(const QImage& image, const QRect& rect, QRgb colour) {
 }
 
 TEST_F(MainWindowTest, WindowHasItsTitleAndClientSize) {
-    EXPECT_EQ(window.windowTitle(), "Lattix AI");
+    EXPECT_TRUE(window.windowTitle().startsWith("Lattix AI — "));
+    EXPECT_EQ(window.windowTitle(), "Lattix AI — P1 0 : 0 P2 — P1 to move");
     EXPECT_EQ(window.size(), QSize(240, 320));
     EXPECT_EQ(window.clientWidth, 240);
     EXPECT_EQ(window.clientHeight, 320);

@@ -90,6 +90,8 @@ TEST_F(RecordMenuTest, OpenShowsTheRecordsLastPositionWithTheMoveListFilled) {
     EXPECT_EQ(moves(), (QStringList{"B1-B2", "A1-A2", "A2-B2", "A1-B1"}));
     EXPECT_EQ(game->board().current(), 1) << "the second player closed a quad and moves again";
     EXPECT_EQ(game->status(), "");
+    QCoreApplication::processEvents(); // the title follows the command
+    EXPECT_EQ(window.windowTitle(), "Lattix AI — P1 0 : 1 P2 — P2 to move");
 }
 
 struct BadRecord {

@@ -14,6 +14,7 @@ struct StateCase {
     ShownGame game;
     const char* scoreLine;
     const char* description;
+    const char* title;
 };
 
 // On a board of 4 × 4 dots.
@@ -27,34 +28,42 @@ class StateText : public ::testing::TestWithParam<StateCase> {};
 TEST_P(StateText, SaysTheScoreAndTheSideToMoveOrTheResult) {
     EXPECT_EQ(scoreLine(GetParam().game), GetParam().scoreLine);
     EXPECT_EQ(boardDescription(GetParam().game), GetParam().description);
+    EXPECT_EQ(titleLine(GetParam().game), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateText,
     ::testing::Values(
         StateCase{"Opening", shown(0, 0, 0, 24, -1, false, ""), "P1 0 · P2 0 — P1 to move",
-                  "Board of 4 by 4 dots. Score: P1 0, P2 0. P1 to move. No move yet."},
+                  "Board of 4 by 4 dots. Score: P1 0, P2 0. P1 to move. No move yet.",
+                  "Lattix AI — P1 0 : 0 P2 — P1 to move"},
         StateCase{"ComputerToMove", shown(3, 1, 1, 10, 1, false, "B1-C1"),
                   "P1 3 · P2 1 — P2 to move (computer)",
                   "Board of 4 by 4 dots. Score: P1 3, P2 1. P2 to move (computer). Last move "
-                  "B1-C1."},
+                  "B1-C1.",
+                  "Lattix AI — P1 3 : 1 P2 — P2 to move (computer)"},
         StateCase{"ComputerThinking", shown(3, 1, 0, 10, 0, true, "A1-A2"),
                   "P1 3 · P2 1 — P1 to move (computer, thinking)",
                   "Board of 4 by 4 dots. Score: P1 3, P2 1. P1 to move (computer, thinking). "
-                  "Last move A1-A2."},
+                  "Last move A1-A2.",
+                  "Lattix AI — P1 3 : 1 P2 — P1 to move (computer, thinking)"},
         StateCase{"YouToMove", shown(2, 2, 0, 6, 1, false, "C3-C4"),
                   "P1 2 · P2 2 — P1 to move (you)",
-                  "Board of 4 by 4 dots. Score: P1 2, P2 2. P1 to move (you). Last move C3-C4."},
+                  "Board of 4 by 4 dots. Score: P1 2, P2 2. P1 to move (you). Last move C3-C4.",
+                  "Lattix AI — P1 2 : 2 P2 — P1 to move (you)"},
         StateCase{"YouWon", shown(5, 4, 0, 0, 1, false, "D3-D4"),
                   "P1 5 · P2 4 — P1 wins by 1 (you)",
                   "Board of 4 by 4 dots. Score: P1 5, P2 4. Game over: P1 wins by 1 (you). Last "
-                  "move D3-D4."},
+                  "move D3-D4.",
+                  "Lattix AI — P1 5 : 4 P2 — P1 wins by 1 (you)"},
         StateCase{"ComputerWon", shown(2, 7, 1, 0, 1, false, "A4-B4"),
                   "P1 2 · P2 7 — P2 wins by 5 (computer)",
                   "Board of 4 by 4 dots. Score: P1 2, P2 7. Game over: P2 wins by 5 (computer). "
-                  "Last move A4-B4."},
+                  "Last move A4-B4.",
+                  "Lattix AI — P1 2 : 7 P2 — P2 wins by 5 (computer)"},
         StateCase{"TwoPlayersDraw", shown(2, 2, 1, 0, -1, false, "B2-C2"), "P1 2 · P2 2 — draw",
-                  "Board of 4 by 4 dots. Score: P1 2, P2 2. Game over: draw. Last move B2-C2."}),
+                  "Board of 4 by 4 dots. Score: P1 2, P2 2. Game over: draw. Last move B2-C2.",
+                  "Lattix AI — P1 2 : 2 P2 — draw"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SidesCase {

@@ -65,6 +65,11 @@ QString description(MainWindow& window) {
     return accessible != nullptr ? accessible->text(QAccessible::Description) : QString();
 }
 
+QString title(MainWindow& window) {
+    QCoreApplication::processEvents(); // the title follows the command
+    return window.windowTitle();
+}
+
 TEST_F(WindowTest, TheBoardsDescriptionSaysTheScoreTheSideToMoveAndTheLastMove) {
     EXPECT_EQ(description(window),
               "Board of 4 by 4 dots. Score: P1 0, P2 0. P1 to move. No move yet.");
@@ -80,6 +85,34 @@ TEST_F(WindowTest, TheBoardsDescriptionSaysTheScoreTheSideToMoveAndTheLastMove) 
     press(window.undoButton);
     EXPECT_EQ(description(window),
               "Board of 2 by 2 dots. Score: P1 0, P2 0. P2 to move (computer). Last move B1-B2.");
+}
+
+// The title follows every move, the computer's too, every undo and every new game.
+TEST_F(WindowTest, TheTitleSaysTheScoreAndTheSideToMoveOrTheResult) {
+    EXPECT_EQ(title(window), "Lattix AI — P1 0 : 0 P2 — P1 to move");
+    window.sizeEdit->setText("3");
+    press(window.newGameButton);
+    play({"A1-B1", "A1-A2", "A2-B2"});
+    EXPECT_EQ(title(window), "Lattix AI — P1 0 : 0 P2 — P2 to move");
+    play({"B1-B2"});
+    EXPECT_EQ(title(window), "Lattix AI — P1 0 : 1 P2 — P2 to move");
+    press(window.undoButton);
+    EXPECT_EQ(title(window), "Lattix AI — P1 0 : 0 P2 — P2 to move");
+    press(window.aiMoveButton); // the computer plays P2, then P1 is to move
+    ASSERT_TRUE(waitUntilIdle());
+    const Standing standing = game->standing();
+    ASSERT_EQ(standing.toMove, 0);
+    ASSERT_GT(standing.freeLines, 0);
+    EXPECT_EQ(title(window), QString::fromStdString(
+                                 "Lattix AI — P1 " + std::to_string(standing.scores[0]) + " : " +
+                                 std::to_string(standing.scores[1]) + " P2 — P1 to move (you)"));
+    window.sizeEdit->setText("2");
+    press(window.newGameButton);
+    EXPECT_EQ(title(window), "Lattix AI — P1 0 : 0 P2 — P1 to move");
+    play({"A1-B1", "A1-A2", "B1-B2"});
+    press(window.aiMoveButton); // the computer closes the quad and so ends the game
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(title(window), "Lattix AI — P1 0 : 1 P2 — P2 wins by 1 (computer)");
 }
 
 } // namespace
