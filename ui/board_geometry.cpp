@@ -68,11 +68,11 @@ PickedSide pick(std::int32_t size, std::int32_t clientWidth, std::int32_t client
     const std::int32_t py = clampIntoGrid(y - kGridTop, m, ch, quarterHeight);
     const std::int32_t column = px / cw;
     const std::int32_t row = py / ch;
-    const std::int32_t qx = (px - column * cw) / quarterWidth;
-    const std::int32_t qy = (py - row * ch) / quarterHeight;
+    // The leftover pixels of a cell that is no multiple of 4 belong to its last quarter, next
+    // to the right or the bottom line.
+    const std::int32_t qx = std::min((px - column * cw) / quarterWidth, 3);
+    const std::int32_t qy = std::min((py - row * ch) / quarterHeight, 3);
 
-    // The tests are for equality: leftover pixels of a cell that is no multiple of 4 give a
-    // sub-square index of 4, which counts like the middle ones.
     Quad::Side side = Quad::Top;
     if (qx == 0)
         side = Quad::Left;
@@ -81,6 +81,12 @@ PickedSide pick(std::int32_t size, std::int32_t clientWidth, std::int32_t client
     else if (qx == 3)
         side = Quad::Right;
     return {lattix::geometry::quadAt(size, row, column), side};
+}
+
+std::int32_t pickLine(std::int32_t size, std::int32_t clientWidth, std::int32_t clientHeight,
+                      std::int32_t x, std::int32_t y) {
+    const PickedSide picked = pick(size, clientWidth, clientHeight, x, y);
+    return lattix::geometry::quadSides(size, picked.quad)[std::size_t(picked.side)];
 }
 
 } // namespace lattix

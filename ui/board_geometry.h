@@ -54,11 +54,16 @@ TextBox textBoxAt(std::int32_t x, std::int32_t y, std::int32_t length);
 
 // The side of a quad nearest to the point (x, y). Every point picks a side: points left of or
 // above the grid count as in its first column or row, points right of or below it as a quarter
-// cell inside its edge. A cell is read as 4 × 4 sub-squares: the left column gives the left
-// side, then the bottom row the bottom side, then the right column the right side, and the
-// rest the top side. Cells narrower or lower than 4 pixels count as 4 sub-squares of at least
+// cell inside its edge. A cell is read as 4 × 4 sub-squares of a quarter cell (cell div 4),
+// the last ones taking the pixels left over: the left column gives the left side, then the
+// bottom row the bottom side, then the right column the right side, and the rest the top side.
+// So a point closer to a line than a quarter cell, in the middle two quarters of its length,
+// picks that line. Cells narrower or lower than 4 pixels count as 4 sub-squares of at least
 // 1 pixel, so tiny or empty client areas still pick a line near the point.
 PickedSide pick(std::int32_t size, std::int32_t clientWidth, std::int32_t clientHeight,
                 std::int32_t x, std::int32_t y);
+// The index of the line that pick() gives.
+std::int32_t pickLine(std::int32_t size, std::int32_t clientWidth, std::int32_t clientHeight,
+                      std::int32_t x, std::int32_t y);
 
 } // namespace lattix

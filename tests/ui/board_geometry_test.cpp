@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/geometry.h"
 #include "ui/board_view.h"
 
 namespace lattix {
@@ -69,12 +70,29 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"LabelAreaAboveGridPicksFirstRow", 4, 240, 320, 130, 10, {0, Quad::Top}, "A1-B1"},
         PickCase{"RightOfGridIsAQuarterInside", 4, 240, 320, 235, 60, {2, Quad::Right}, "D1-D2"},
         PickCase{"BelowGridIsAQuarterInside", 4, 240, 320, 130, 300, {6, Quad::Bottom}, "A4-B4"},
-        // 73 = 4 × 18 + 1: the cell's last pixel row gives sub-square 4, which counts as top.
-        PickCase{"LeftoverRowCountsLikeTheMiddle", 4, 240, 320, 130, 122, {0, Quad::Top}, "A1-B1"},
+        // 73 = 4 × 18 + 1: the cell's last pixel row belongs to the bottom quarter.
+        PickCase{"LeftoverRowCountsWithTheBottomQuarter",
+                 4,
+                 240,
+                 320,
+                 130,
+                 122,
+                 {0, Quad::Bottom},
+                 "A2-B2"},
         PickCase{"LastFullQuarterRowIsBottom", 4, 240, 320, 130, 104, {0, Quad::Bottom}, "A2-B2"},
-        // 243 wide: cells of 41 with quarters of 10; the 41st pixel column is no right side.
-        PickCase{
-            "LeftoverColumnCountsLikeTheMiddle", 4, 243, 320, 150, 60, {0, Quad::Top}, "A1-B1"},
+        // 243 wide: cells of 41 with quarters of 10; the 41st pixel column is the right quarter's.
+        PickCase{"LeftoverColumnCountsWithTheRightQuarter",
+                 4,
+                 243,
+                 320,
+                 150,
+                 60,
+                 {0, Quad::Right},
+                 "B1-B2"},
+        // 5 × 5 dots: cells of 30 × 55, quarters of 7 × 13. Two pixels above the middle of C2-D2
+        // and one pixel left of C2-C3 are in the leftover pixels of the cell before the line.
+        PickCase{"JustAboveAHorizontalLine", 5, 240, 320, 185, 103, {2, Quad::Bottom}, "C2-D2"},
+        PickCase{"JustLeftOfAVerticalLine", 5, 240, 320, 169, 132, {5, Quad::Right}, "C2-C3"},
         PickCase{
             "SameTapNarrowerIsTheNextLeftSide", 4, 240, 320, 150, 60, {1, Quad::Left}, "B1-B2"},
         PickCase{"TwoDotsRightSide", 2, 240, 320, 230, 200, {0, Quad::Right}, "B1-B2"},
@@ -89,6 +107,49 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"EmptyCellsPickTheFirstQuad", 26, 100, 90, 5, 5, {0, Quad::Left}, "A1-A2"},
         PickCase{"NoClientAreaPicksTheFirstQuad", 4, 0, 0, 239, 319, {8, Quad::Left}, "C3-C4"}),
     [](const testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+
+// The quarters of a cell along one axis: the pixel offsets from start to end (exclusive)
+// of the middle two, and the quarter's size.
+struct Quarters {
+    std::int32_t middleStart;
+    std::int32_t middleEnd;
+    std::int32_t size;
+};
+
+Quarters quartersOf(std::int32_t cell) {
+    const std::int32_t quarter = cell / 4;
+    return {quarter, 3 * quarter, quarter};
+}
+
+// Every point closer to a line than a quarter cell, in the middle two quarters of its length,
+// on either side of it, picks that line: for every board in the starting window and in a
+// larger and a squarer one.
+TEST(Pick, APointBesideALinePicksThatLine) {
+    const std::int32_t clients[][2] = {{240, 320}, {243, 321}, {517, 389}};
+    for (const auto& client : clients) {
+        for (std::int32_t size = 2; size <= 26; ++size) {
+            const BoardGeometry g = boardGeometry(size, client[0], client[1]);
+            const Quarters across = quartersOf(g.cellWidth);
+            const Quarters down = quartersOf(g.cellHeight);
+            for (std::int32_t line = 0; line < geometry::lineCount(size); ++line) {
+                const geometry::LineEnds ends = geometry::lineEnds(size, line);
+                const Point start = dotAt(g, ends.first.column, ends.first.row);
+                const bool horizontal = ends.horizontal();
+                const Quarters along = horizontal ? across : down;
+                const std::int32_t reach = horizontal ? down.size : across.size;
+                for (std::int32_t a = along.middleStart; a < along.middleEnd; ++a) {
+                    for (std::int32_t d = -reach + 1; d < reach; ++d) {
+                        const std::int32_t x = horizontal ? start.x + a : start.x + d;
+                        const std::int32_t y = horizontal ? start.y + d : start.y + a;
+                        ASSERT_EQ(pickLine(size, client[0], client[1], x, y), line)
+                            << size << " dots in " << client[0] << " x " << client[1] << " at " << x
+                            << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
 
 // Every point of every board in client areas from none up to wide gives a quad of the board.
 TEST(Pick, NeverLeavesTheBoardForAnySizeOrClient) {
