@@ -55,6 +55,20 @@ TextBox textBoxAt(std::int32_t x, std::int32_t y, std::int32_t length) {
     return {x, y, kCharacterWidth * length, kTextHeight};
 }
 
+Segment lineSegment(const BoardGeometry& geometry, std::int32_t size, std::int32_t line) {
+    const lattix::geometry::LineEnds ends = lattix::geometry::lineEnds(size, line);
+    return {dotAt(geometry, ends.first.column, ends.first.row),
+            dotAt(geometry, ends.second.column, ends.second.row)};
+}
+
+bool overBoard(const BoardGeometry& geometry, std::int32_t x, std::int32_t y) {
+    const std::int32_t quarterWidth = std::max(geometry.cellWidth / 4, 1);
+    const std::int32_t quarterHeight = std::max(geometry.cellHeight / 4, 1);
+    const Point last = dotAt(geometry, geometry.quadsPerSide, geometry.quadsPerSide);
+    return x >= kGridLeft - quarterWidth && x <= last.x + quarterWidth &&
+           y >= kGridTop - quarterHeight && y <= last.y + quarterHeight;
+}
+
 PickedSide pick(std::int32_t size, std::int32_t clientWidth, std::int32_t clientHeight,
                 std::int32_t x, std::int32_t y) {
     const BoardGeometry geometry = boardGeometry(size, clientWidth, clientHeight);

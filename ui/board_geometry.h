@@ -52,6 +52,18 @@ Point statusAt(std::int32_t clientWidth, std::int32_t clientHeight);
 // character and 30 pixels high.
 TextBox textBoxAt(std::int32_t x, std::int32_t y, std::int32_t length);
 
+// A line of the board from its first dot (left or upper) to its second.
+struct Segment {
+    Point start;
+    Point end;
+    friend bool operator==(const Segment&, const Segment&) = default;
+};
+Segment lineSegment(const BoardGeometry& geometry, std::int32_t size, std::int32_t line);
+
+// Whether the point is on the board: the grid and a quarter cell around it, where a tap picks
+// the line nearest to it.
+bool overBoard(const BoardGeometry& geometry, std::int32_t x, std::int32_t y);
+
 // The side of a quad nearest to the point (x, y). Every point picks a side: points left of or
 // above the grid count as in its first column or row, points right of or below it as a quarter
 // cell inside its edge. A cell is read as 4 × 4 sub-squares of a quarter cell (cell div 4),

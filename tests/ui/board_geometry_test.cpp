@@ -36,6 +36,26 @@ TEST(BoardGeometry, TooSmallClientGivesEmptyOrNegativeCells) {
     EXPECT_EQ(boardGeometry(4, 0, 0).cellWidth, -40);
 }
 
+TEST(BoardGeometry, LineSegmentsRunFromTheirFirstDot) {
+    const BoardGeometry geometry = boardGeometry(4, 240, 320);
+    EXPECT_EQ(lineSegment(geometry, 4, 0), (Segment{{110, 50}, {150, 50}}));    // A1-B1
+    EXPECT_EQ(lineSegment(geometry, 4, 3), (Segment{{110, 50}, {110, 123}}));   // A1-A2
+    EXPECT_EQ(lineSegment(geometry, 4, 23), (Segment{{190, 269}, {230, 269}})); // C4-D4
+    EXPECT_EQ(lineSegment(geometry, 4, 20), (Segment{{230, 196}, {230, 269}})); // D3-D4
+}
+
+// The grid spans x 110 to 230 and y 50 to 269, with quarters of 10 × 18 around it.
+TEST(BoardGeometry, TheBoardIsTheGridAndAQuarterCellAroundIt) {
+    const BoardGeometry geometry = boardGeometry(4, 240, 320);
+    EXPECT_TRUE(overBoard(geometry, 100, 32));
+    EXPECT_TRUE(overBoard(geometry, 240, 287));
+    EXPECT_TRUE(overBoard(geometry, 170, 160));
+    EXPECT_FALSE(overBoard(geometry, 99, 160));
+    EXPECT_FALSE(overBoard(geometry, 170, 31));
+    EXPECT_FALSE(overBoard(geometry, 241, 160));
+    EXPECT_FALSE(overBoard(geometry, 170, 288));
+}
+
 struct PickCase {
     const char* name;
     std::int32_t size;
