@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "ui/board_geometry.h"
 #include "ui/local_text.h"
 
@@ -23,6 +25,10 @@ QPen widePen(const QColor& colour) {
 QBrush patternBrush(const QString& resource) {
     return QBrush(QImage(resource).convertToFormat(QImage::Format_RGB32));
 }
+
+// The mark is 3 pixels wide, inside a player's 5-pixel line, and stops this far from each dot.
+constexpr int kMarkWidth = 3;
+constexpr int kMarkGap = 3;
 
 } // namespace
 
@@ -64,6 +70,20 @@ void BoardPainter::fillQuad(int brushIndex, std::int32_t x, std::int32_t y, std:
 void BoardPainter::drawSegment(int penIndex, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                                std::int32_t y2) {
     painter_.setPen(pens_[penIndex]);
+    painter_.drawLine(QLineF(x1 + kCentre, y1 + kCentre, x2 + kCentre, y2 + kCentre));
+}
+
+void BoardPainter::drawMark(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    const std::int32_t length = std::max(x2 - x1, y2 - y1);
+    if (length > 2 * kMarkGap) {
+        const std::int32_t dx = x2 > x1 ? kMarkGap : 0;
+        const std::int32_t dy = y2 > y1 ? kMarkGap : 0;
+        x1 += dx;
+        y1 += dy;
+        x2 -= dx;
+        y2 -= dy;
+    }
+    painter_.setPen(QPen(QColor(kMarkColour), kMarkWidth, Qt::SolidLine, Qt::FlatCap));
     painter_.drawLine(QLineF(x1 + kCentre, y1 + kCentre, x2 + kCentre, y2 + kCentre));
 }
 

@@ -118,6 +118,12 @@ QStringList GameMenu::stateLines() const {
     return lines;
 }
 
+std::int32_t GameMenu::hintMoveLine() const {
+    if (!hint_ || hint_->line < 0 || !game_.hintApplies(*hint_))
+        return -1;
+    return hint_->line;
+}
+
 void GameMenu::refresh() {
     const ShownGame shown = shownGame(game_);
     stateLines_[0]->setText(QString::fromStdString(scoreLine(shown)));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ class GameMenu : public QObject {
     void refresh();
     QMenu& menu() { return *menu_; }
     QStringList stateLines() const;
+    // The line of the last hint while the game stands at its position, else −1.
+    std::int32_t hintMoveLine() const;
     void setRecordPaths(RecordPaths paths) { paths_ = std::move(paths); }
 
     // The commands, in the menu's order.

@@ -13,7 +13,8 @@
 namespace lattix {
 
 // The hint searches on the game's own thread for it and hands its move over to this thread,
-// where it goes into the move field as a tap puts one there. Nothing waits for it.
+// where it goes into the move field as a tap puts one there, and its line is marked on the
+// board until the game leaves its position. Nothing waits for it.
 void GameMenu::hint() {
     if (game_.thinking() || game_.board().freeCount() == 0)
         return;
@@ -32,6 +33,7 @@ void GameMenu::takeHint() {
     hintSearching_ = false;
     if (hint_->line >= 0)
         window_.moveEdit->setText(toWideText(hint_->move));
+    window_.redraw(); // the hint's line is marked on the board; the menu's lines follow
     refresh();
 }
 

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "board/geometry.h"
 #include "game/game.h"
+#include "ui/board_geometry.h"
 #include "ui/board_painter.h"
 #include "ui/board_view.h"
 #include "ui/decimal_text.h"
@@ -70,6 +72,7 @@ void MainWindow::create(Game& game) {
     QWidget::resize(kClientWidth, kClientHeight);
     createControls(this);
     describeControls();
+    watchPointer();
     menu_ = new GameMenu(*this, game);
     brushes = makePatternBrushes();
     open_ = true;
@@ -183,8 +186,17 @@ void MainWindow::paint(QPainter& painter) {
         return;
     BoardPainter canvas(painter, pens, brushes);
     const bool debug = game_->debug;
+    const std::int32_t marks[] = {previewLine(), menu_ != nullptr ? menu_->hintMoveLine() : -1};
     game_->readDisplay([&](const Display& display) {
         lattix::paint(display, debug, clientWidth, clientHeight, canvas);
+        const std::int32_t size = display.view.size();
+        const BoardGeometry geometry = boardGeometry(size, clientWidth, clientHeight);
+        for (const std::int32_t line : marks) {
+            if (line < 0 || line >= lattix::geometry::lineCount(size))
+                continue;
+            const Segment segment = lineSegment(geometry, size, line);
+            canvas.drawMark(segment.start.x, segment.start.y, segment.end.x, segment.end.y);
+        }
     });
 }
 

@@ -3,12 +3,14 @@
 #include <QBrush>
 #include <QIcon>
 #include <QPen>
+#include <QPoint>
 #include <QWidget>
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "game/window_services.h"
@@ -62,6 +64,10 @@ class MainWindow : public QWidget, public WindowServices {
     std::int32_t readDepth() override;
     std::int32_t readTime() override;
 
+    // The line that a tap at the pointer would pick, or that the arrow keys went to while the
+    // board has the keyboard focus; −1 for none. It is marked on the board.
+    std::int32_t previewLine() const;
+
     // The pop-up menu around the window; null until create().
     GameMenu* menu() const { return menu_; }
 
@@ -91,6 +97,13 @@ class MainWindow : public QWidget, public WindowServices {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The board's preview, in main_window_board.cpp.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     static constexpr int kFieldReadLength = 19; // characters of a field that a read takes
@@ -103,12 +116,22 @@ class MainWindow : public QWidget, public WindowServices {
     // the score and the side to move in the title.
     void describeBoard();
     void paint(QPainter& painter);
+    // The board's preview, in main_window_board.cpp.
+    void watchPointer();
+    void setPreview(std::int32_t line);
+    void pointerAt(QPoint point); // the pointer moved to point of the window
+    void pointerLeftBoard();
+    void playPreview();
+    std::string previewDescription() const;
     std::int32_t readNumber(QLineEdit* field);
 
     Game* game_ = nullptr;
     GameMenu* menu_ = nullptr;      // a child of the window, but no widget
     std::atomic<bool> open_{false}; // the services work only while the window is open
     UiThreadCalls calls_;
+    std::int32_t previewLine_ = -1;
+    std::int32_t previewSize_ = 0; // the board size that previewLine_ is a line of
+    bool pointerOnBoard_ = false;
 };
 
 // The program's icon, in 32 × 32 and 16 × 16 pixels.

@@ -51,7 +51,8 @@ void MainWindow::describeBoard() {
     if (!open_ || game_ == nullptr)
         return;
     const ShownGame shown = shownGame(*game_);
-    setAccessibleDescription(QString::fromStdString(boardDescription(shown)));
+    setAccessibleDescription(
+        QString::fromStdString(boardDescription(shown) + previewDescription()));
     setWindowTitle(QString::fromStdString(titleLine(shown)));
     menu_->refresh();
 }

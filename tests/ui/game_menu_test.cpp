@@ -1,6 +1,7 @@
 // The window's pop-up menu with real events: where it opens, that the window looks the same
 // before and after it, its state lines, and its commands with their shortcuts.
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -71,6 +72,7 @@ QWidget* focusIn(MainWindow& window) {
 
 struct Opening {
     const char* name;
+    QPoint pointer; // where the pointer rests meanwhile
     std::function<void(MainWindow&)> open;
     friend void PrintTo(const Opening& o, std::ostream* out) { *out << o.name; }
 };
@@ -80,8 +82,11 @@ class MenuOpenedBy : public MenuTest, public ::testing::WithParamInterface<Openi
 TEST_P(MenuOpenedBy, LeavesTheWindowPixelForPixelAsItWas) {
     play({"A1-B1", "B2-C2"});
     window.moveEdit->setText("C1-D1");
-    // The pointer is where the right click comes, so that no button is left hovered by it.
-    QTest::mouseMove(&window, kBoardPoint);
+    // The pointer is where the right click comes, so that no button is left hovered by it and
+    // the board shows the same preview throughout, and the screen's cursor with it, where the
+    // window looks for the pointer once the menu closes.
+    QTest::mouseMove(&window, GetParam().pointer);
+    QCursor::setPos(window.mapToGlobal(GetParam().pointer));
     const QImage before = picture();
     GetParam().open(window);
     ASSERT_TRUE(waitForMenu());
@@ -94,17 +99,21 @@ TEST_P(MenuOpenedBy, LeavesTheWindowPixelForPixelAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MenuOpenedBy,
-    ::testing::Values(
-        Opening{"RightClickOnTheBoard",
-                [](MainWindow& w) { QTest::mouseClick(&w, Qt::RightButton, {}, kBoardPoint); }},
-        Opening{"RightClickLeftOfTheBoard",
-                [](MainWindow& w) {
-                    QTest::mouseClick(&w, Qt::RightButton, {}, {95, 300});
-                }},
-        Opening{"MenuKey", [](MainWindow& w) { QTest::keyClick(focusIn(w), Qt::Key_Menu); }},
-        Opening{
-            "ShiftF10",
-            [](MainWindow& w) { QTest::keyClick(focusIn(w), Qt::Key_F10, Qt::ShiftModifier); }}),
+    ::testing::Values(Opening{"RightClickOnTheBoard", kBoardPoint,
+                              [](MainWindow& w) {
+                                  QTest::mouseClick(&w, Qt::RightButton, {}, kBoardPoint);
+                              }},
+                      Opening{"RightClickLeftOfTheBoard",
+                              {95, 300},
+                              [](MainWindow& w) {
+                                  QTest::mouseClick(&w, Qt::RightButton, {}, {95, 300});
+                              }},
+                      Opening{"MenuKey", kBoardPoint,
+                              [](MainWindow& w) { QTest::keyClick(focusIn(w), Qt::Key_Menu); }},
+                      Opening{"ShiftF10", kBoardPoint,
+                              [](MainWindow& w) {
+                                  QTest::keyClick(focusIn(w), Qt::Key_F10, Qt::ShiftModifier);
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, ARightClickOnTheBoardAndADoubleClickPickAndPlayNothing) {

@@ -364,11 +364,19 @@ TEST_F(MainWindowTest, EnterInTheOtherFieldsChangesNothing) {
     EXPECT_TRUE(moves().isEmpty());
 }
 
-TEST_F(MainWindowTest, TabGoesThroughTheControlsInCreationOrder) {
-    const QList<QWidget*> order = {window.depthEdit,    window.timeEdit,      window.sizeEdit,
-                                   window.moveEdit,     window.newGameButton, window.execMoveButton,
-                                   window.aiMoveButton, window.undoButton,    window.debugButton,
-                                   window.moveList}; // the statistics text takes no focus
+// The board, the window itself, comes last; the statistics text takes no focus.
+TEST_F(MainWindowTest, TabGoesThroughTheControlsInCreationOrderAndThenTheBoard) {
+    const QList<QWidget*> order = {window.depthEdit,
+                                   window.timeEdit,
+                                   window.sizeEdit,
+                                   window.moveEdit,
+                                   window.newGameButton,
+                                   window.execMoveButton,
+                                   window.aiMoveButton,
+                                   window.undoButton,
+                                   window.debugButton,
+                                   window.moveList,
+                                   &window};
     window.depthEdit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.depthEdit->hasFocus(); }, kLongWait));
     for (int i = 1; i <= order.size(); ++i) {

@@ -12,6 +12,7 @@ inline constexpr QRgb kBlue = qRgb(95, 150, 220);         // lines of player 2
 inline constexpr QRgb kYellowGreen = qRgb(200, 230, 30);  // the line played last
 inline constexpr QRgb kYellowPattern = qRgb(255, 255, 0); // grid of player 1's quads
 inline constexpr QRgb kBluePattern = qRgb(0, 0, 255);     // grid of player 2's quads
+inline constexpr QRgb kMark = qRgb(255, 170, 200);        // the previewed line, the hint's line
 inline constexpr QRgb kTextBackground = qRgb(240, 240, 240);
 inline constexpr QRgb kTextColour = qRgb(0, 180, 0);
 inline constexpr QRgb kMixed = qRgb(1, 2, 3); // a square of device pixels of several colours

@@ -522,7 +522,11 @@ class WindowStressTest : public testing::Test {
             return !status.empty() && x >= box.x && x < box.x + box.width && y >= box.y &&
                    y < box.y + box.height;
         };
+        // The line under the pointer carries the preview's light mark over its pen.
+        const std::int32_t previewed = window_.previewLine();
         const auto lineColour = [&](const Line& line) {
+            if (line.index == previewed)
+                return kMark;
             if (line.index == board.lastMove())
                 return kYellowGreen;
             return line.owner == 1 ? kAmber : line.owner == 2 ? kBlue : kGrey;
