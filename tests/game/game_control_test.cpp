@@ -108,10 +108,10 @@ class HumanMove : public ::testing::Test {
 };
 
 TEST_F(HumanMove, ListsTheTextAsTypedAndShowsTheLine) {
-    game.humanMove("B1-A1"); // the second letter is not read: this names B1-C1
+    game.humanMove("B1-A1"); // the dots in either order: this names A1-B1
 
     const std::int32_t line = game.board().lastMove();
-    EXPECT_EQ(game.board().lineToText(line), "B1-C1");
+    EXPECT_EQ(game.board().lineToText(line), "A1-B1");
     EXPECT_THAT(window.moveList(), ElementsAre("B1-A1"));
     EXPECT_THAT(window.callsSince(mark), ElementsAre(isCall(Service::addMoveText, "B1-A1", ""),
                                                      isCall(Service::redraw, "", "")));
@@ -190,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedText{"DrawnLine", "A1-B1"},
                       RefusedText{"DrawnLineNamedByItsFirstDot", "A1-A9"}, RefusedText{"Empty", ""},
                       RefusedText{"OneDotOnly", "A1"}, RefusedText{"LowerCase", "a1-b1"},
-                      RefusedText{"BelowTheBoard", "A5-B5"}, RefusedText{"AboveTheBoard", "A0-B0"}),
+                      RefusedText{"BelowTheBoard", "A5-B5"}, RefusedText{"AboveTheBoard", "A0-B0"},
+                      RefusedText{"ColumnPastTheEdge", "E1-E2"},
+                      RefusedText{"RowPastTheEdgeIntoTheNext", "D1-E1"},
+                      RefusedText{"TwoDotsApart", "B2-D2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HumanMove, UndoTakesBackOneLineAndEmptiesTheStatus) {
