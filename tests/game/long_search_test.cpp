@@ -87,7 +87,7 @@ TEST_P(LongSearch, MovesAndRequestsToThinkAreIgnored) {
     game.undoMove();
     ASSERT_TRUE(waitUntilIdle(game));
     expectOneComputerMove();
-    EXPECT_EQ(window.count(Service::readDepth), 1u);
+    EXPECT_EQ(window.count(Service::readDepth), 2u); // before the turn and before its search
 }
 
 TEST_P(LongSearch, PaintingSeesThePositionFromBeforeTheTurn) {
@@ -159,7 +159,7 @@ TEST_P(StopWhileReadingTheFields, EndsTheTurnsSearchAtOnce) {
     Game game{window};
     game.newGame(26);
     game.humanMove("M13-N13");
-    window.holdCall(GetParam(), 1);
+    window.holdCall(GetParam(), 2); // the turn's own read, after the check before it
     game.startAi();
     ASSERT_TRUE(window.waitUntilHeld());
 
