@@ -52,6 +52,7 @@ void MainWindow::describeBoard() {
         return;
     setAccessibleDescription(QString::fromStdString(boardDescription(shownGame(*game_))));
     menu_->refresh();
+    showLongStatus();
 }
 
 } // namespace lattix
