@@ -35,6 +35,18 @@ Refusal Game::startAi() {
     return Refusal::none;
 }
 
+Refusal Game::letComputerPlay(std::int32_t side) {
+    if (thinking_)
+        return Refusal::thinking;
+    aiPlayer_ = side;
+    if (board_->freeCount() == 0) {
+        if (checkResult())
+            window_.redraw();
+        return Refusal::none;
+    }
+    return side >= 0 && board_->current() == side ? startAi() : Refusal::none;
+}
+
 void Game::aiTurn() {
     try {
         while (board_->current() == aiPlayer_) {

@@ -69,6 +69,11 @@ class Game {
     // are read first: when they allow no search (searchLimitsRefusal), the turn does not start
     // and nothing changes.
     Refusal startAi();
+    // The computer plays side (player index 0 or 1; −1: neither) from now on, as if "Ai Do
+    // Move" had been pressed when that side was to move: its turn starts now if side is to
+    // move, with startAi()'s refusals; on a finished game the result is worded anew. Nothing
+    // changes while the computer thinks: thinking.
+    Refusal letComputerPlay(std::int32_t side);
 
     // A new game of the record's size with its moves played in order, the move list filled;
     // the side to move is the one the moves leave. The record is one that readRecord() gave,

@@ -171,6 +171,68 @@ TEST_F(AiTurn, AHumanMoveThatHandsOverToNoSearchLimitsSaysSo) {
     EXPECT_EQ(window.moveList(), historyTexts(game.board()));
 }
 
+TEST_F(AiTurn, LetComputerPlayTheSecondSideWaitsForTheFirstMove) {
+    EXPECT_EQ(game.letComputerPlay(1), Refusal::none);
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.aiPlayer(), 1);
+    EXPECT_EQ(game.board().historyCount(), 0);
+
+    game.humanMove("B2-C2");
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_GE(game.board().historyCount(), 2);
+    EXPECT_EQ(game.board().current(), 0);
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+}
+
+TEST_F(AiTurn, LetComputerPlayTheSideToMoveStartsItsTurn) {
+    EXPECT_EQ(game.letComputerPlay(0), Refusal::none);
+    EXPECT_TRUE(game.thinking() || game.board().historyCount() > 0);
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_EQ(game.aiPlayer(), 0);
+    EXPECT_EQ(game.board().historyCount(), 1);
+    EXPECT_EQ(game.board().current(), 1);
+    EXPECT_THAT(window.stats(), StartsWith("time:"));
+
+    // Neither side: a human move starts no turn.
+    EXPECT_EQ(game.letComputerPlay(-1), Refusal::none);
+    EXPECT_EQ(game.aiPlayer(), -1);
+    game.humanMove(game.board().lineToText(game.board().freeIndices()[0]));
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.board().historyCount(), 2);
+}
+
+TEST_F(AiTurn, LetComputerPlayWithNoDepthTakesTheSideButStartsNoTurn) {
+    window.setDepth(0);
+    EXPECT_EQ(game.letComputerPlay(0), Refusal::badDepth);
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.aiPlayer(), 0);
+    EXPECT_EQ(game.board().historyCount(), 0);
+    EXPECT_EQ(game.status(), "");
+}
+
+// Two humans finished a game of 2 × 2 dots, P2 with the quad; the computer's side then words
+// the result for it.
+TEST_F(AiTurn, LetComputerPlayOnAFinishedGameWordsTheResultAnew) {
+    game.newGame(2);
+    ASSERT_TRUE(playMoves(game, {"A1-B1", "A1-A2", "B1-B2", "A2-B2"}));
+    ASSERT_EQ(game.status(), "   P2 wins with 1 quads   ");
+    const std::size_t mark = window.callCount();
+
+    EXPECT_EQ(game.letComputerPlay(1), Refusal::none);
+    EXPECT_EQ(game.status(), "   I win >:)   ");
+    EXPECT_EQ(game.letComputerPlay(0), Refusal::none);
+    EXPECT_EQ(game.status(), "   You win :(   ");
+    EXPECT_EQ(game.letComputerPlay(-1), Refusal::none);
+    EXPECT_EQ(game.status(), "   P2 wins with 1 quads   ");
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(window.count(Service::addMoveText), 4u);
+    EXPECT_EQ(window.count(Service::readDepth), 0u);
+    EXPECT_THAT(window.callsSince(mark),
+                ElementsAre(isCall(Service::redraw, "", "   I win >:)   "),
+                            isCall(Service::redraw, "", "   You win :(   "),
+                            isCall(Service::redraw, "", "   P2 wins with 1 quads   ")));
+}
+
 // A chain of 75 quads open at one end on 26 × 26 dots (tests/board/board_checks.h): the
 // computer takes all of them, one search per capture, each with some 1,200 lines on every
 // node of its longest path, and then moves once more.

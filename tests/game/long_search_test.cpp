@@ -78,8 +78,9 @@ TEST_P(LongSearch, NewGameStopsItAndStartsNoGame) {
 }
 
 TEST_P(LongSearch, MovesAndRequestsToThinkAreIgnored) {
-    game.humanMove("A2-B2");
-    game.startAi();
+    EXPECT_EQ(game.humanMove("A2-B2"), Refusal::thinking);
+    EXPECT_EQ(game.startAi(), Refusal::thinking);
+    EXPECT_EQ(game.letComputerPlay(-1), Refusal::thinking);
     EXPECT_THAT(window.callsSince(mark), IsEmpty());
     EXPECT_EQ(game.status(), kThinking);
     EXPECT_TRUE(game.thinking());
