@@ -58,7 +58,9 @@ void Balloon::showBeside(const QRect& anchor, const QString& text) {
         place = QPoint(std::max(kMargin, anchor.left()), anchor.bottom() + 1 + kMargin);
         room = window->width() - place.x() - kMargin;
     }
-    const int width = std::min(sizeHint().width(), std::max(room, kMinWidth));
+    // On one line where it fits: a wrapping label's own hint is narrower than that.
+    const int natural = fontMetrics().horizontalAdvance(text) + 2 * (margin() + frameWidth()) + 1;
+    const int width = std::min(natural, std::max(room, kMinWidth));
     resize(width, heightForWidth(width));
     place.setY(std::clamp(place.y(), 0, std::max(0, window->height() - height())));
     move(window->mapToGlobal(place));
