@@ -85,6 +85,7 @@ void MainWindow::create(Game& game) {
 void MainWindow::show() {
     QWidget::show();
     activateWindow();
+    showLongStatus(); // such as the fault of a record opened at the start
 }
 
 void MainWindow::shutDown() {
@@ -178,7 +179,7 @@ void MainWindow::sayWhy(Refusal refusal, const QString& input, const QRect* anch
 }
 
 void MainWindow::showLongStatus() {
-    if (game_ == nullptr || balloon_ == nullptr)
+    if (game_ == nullptr || balloon_ == nullptr || !isVisible())
         return;
     const std::string status = game_->status();
     if (status == lastStatus_)

@@ -207,6 +207,22 @@ TEST_F(BalloonTest, AResultCutOffAtTheWindowsEdgeIsSaidWhole) {
     EXPECT_FALSE(balloonShown()) << "the same status is said once";
 }
 
+// As when `lattix FILE` opens a record with a bad line: the status is there before the window.
+TEST(BalloonAtTheStart, SaysAStatusWrittenBeforeTheWindowShowedOnceItShows) {
+    MainWindow window;
+    Game game(window);
+    const std::string fault = "line 4: move 'E1-F1' is not a line of a board of 4 dots";
+    game.showStatus(fault);
+    window.create(game);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.balloon()->isVisible()) << "not before the window";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.balloon()->isVisible());
+    EXPECT_EQ(window.balloon()->text().toStdString(), fault);
+    window.shutDown();
+}
+
 TEST_F(BalloonTest, AShortStatusNeedsNoBalloon) {
     game->showStatus("AI-Errored");
     window.redraw();
