@@ -101,7 +101,7 @@ TEST_F(NewGameMenuTest, YouFirstAnswersTheFirstMove) {
     EXPECT_EQ(moves().last(), "B2-C2");
 }
 
-// The button keeps the design's new game, two players, whatever the menu chose last.
+// The button starts a game between two players, whatever the menu chose last.
 TEST_F(NewGameMenuTest, TheButtonStartsATwoPlayerGame) {
     window.timeEdit->setText("200");
     choose(window.menu()->youFirstAction);
