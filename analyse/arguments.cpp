@@ -220,7 +220,7 @@ std::optional<std::int32_t> parseMove(const Board& board, std::string_view text,
         if (index && *index < board.lineCount())
             line = *index;
     } else {
-        line = lineOfExactText(board, text);
+        line = board.lineFromText(text);
     }
     if (line < 0) {
         error = join({"move ", quoted(text), " is not a line of a board of ",

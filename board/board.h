@@ -63,11 +63,10 @@ class Board {
     // filled this way is never played on.
     void copyFrom(const Board& source);
 
-    // Move notation "A1-B1": a column letter from A and a row number from 1 for each dot.
+    // Move notation "A1-B1" on this board's size (board/notation.h).
     std::string lineToText(std::int32_t line) const;
-    // The line that a text names by its first dot and whether the row numbers differ. Only
-    // play() checks the result: a text that does not match the whole pattern, or whose
-    // numbers do not fit, gives −1.
+    // The line that the text's two neighbouring dots join, in either order; −1 for any text
+    // that names no line of this board.
     std::int32_t lineFromText(std::string_view text) const;
 
     // The geometry.

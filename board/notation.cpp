@@ -1,122 +1,82 @@
-// Move notation: "%c%i-%c%i", the two dots of a line, each as a column letter from 'A' and a
-// row number from 1. The first dot of a horizontal line is its left end, of a vertical line
-// its upper end.
-#include <cctype>
-#include <cstdint>
-#include <limits>
+#include "board/notation.h"
+
 #include <optional>
 
 #include "board/board.h"
 #include "board/geometry.h"
 
-namespace lattix {
+namespace lattix::notation {
 
 namespace {
 
-// Reads an integer the way "%i" does: leading blanks, an optional sign, then hexadecimal
-// after "0x", octal after "0", decimal otherwise. Numbers that do not fit 32 bits give
-// nullopt instead of overflowing; so does a text without digits.
-class IntegerReader {
-  public:
-    explicit IntegerReader(std::string_view text) : text_(text) {}
-
-    std::optional<std::int64_t> read() {
-        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
-            ++pos_;
-        bool negative = false;
-        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'))
-            negative = text_[pos_++] == '-';
-        int radix = 10;
-        if (peek() == '0') {
-            radix = 8;
-            if ((peek(1) == 'x' || peek(1) == 'X') && digitValue(peek(2), 16) >= 0) {
-                radix = 16;
-                pos_ += 2;
-            }
-        }
-        // The largest magnitude of a 32-bit number; past it the digits are read but lost.
-        constexpr std::int64_t kLimit = std::int64_t(1) << 31;
-        std::int64_t value = 0;
-        const std::size_t start = pos_;
-        for (int digit; (digit = digitValue(peek(), radix)) >= 0; ++pos_)
-            if (value <= kLimit)
-                value = value * radix + digit;
-        if (pos_ == start || value > kLimit)
-            return std::nullopt;
-        value = negative ? -value : value;
-        if (value > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
-        return value;
-    }
-
-    std::optional<unsigned char> readChar() {
-        if (pos_ >= text_.size())
-            return std::nullopt;
-        return static_cast<unsigned char>(text_[pos_++]);
-    }
-
-    bool readLiteral(char c) {
-        if (peek() != c)
-            return false;
-        ++pos_;
-        return true;
-    }
-
-  private:
-    char peek(std::size_t ahead = 0) const {
-        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-    }
-
-    static int digitValue(char c, int radix) {
-        int value = -1;
-        if (c >= '0' && c <= '9')
-            value = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            value = c - 'A' + 10;
-        return value < radix ? value : -1;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-char columnLetter(std::int32_t column) {
-    return char('A' + column);
+// Reads one dot from the front of text and drops what it read; nullopt when no dot of a board
+// of size dots per side stands there.
+std::optional<geometry::Dot> readDot(std::int32_t size, std::string_view& text) {
+    if (text.empty() || text[0] < 'A' || text[0] >= 'A' + size)
+        return std::nullopt;
+    const std::int32_t column = text[0] - 'A';
+    std::size_t end = 1;
+    std::int32_t number = 0;
+    // Two digits are enough for every size; a third one already lies off the board.
+    while (end < text.size() && end <= 3 && text[end] >= '0' && text[end] <= '9')
+        number = number * 10 + (text[end++] - '0');
+    const bool leadingZero = end > 2 && text[1] == '0';
+    if (end == 1 || leadingZero || number < 1 || number > size)
+        return std::nullopt;
+    text.remove_prefix(end);
+    return geometry::Dot{number - 1, column};
 }
 
 } // namespace
 
-std::string Board::lineToText(std::int32_t line) const {
-    const geometry::LineEnds ends = geometry::lineEnds(size_, line);
+std::string lineText(std::int32_t size, std::int32_t line) {
+    const geometry::LineEnds ends = geometry::lineEnds(size, line);
     std::string text;
-    text += columnLetter(ends.first.column);
-    text += std::to_string(ends.first.row + 1);
-    text += '-';
-    text += columnLetter(ends.second.column);
-    text += std::to_string(ends.second.row + 1);
+    for (const geometry::Dot& dot : {ends.first, ends.second}) {
+        if (!text.empty())
+            text += '-';
+        text += char('A' + dot.column);
+        text += std::to_string(dot.row + 1);
+    }
     return text;
 }
 
-std::int32_t Board::lineFromText(std::string_view text) const {
-    IntegerReader reader(text);
-    const auto letter1 = reader.readChar();
-    const auto number1 = letter1 ? reader.read() : std::nullopt;
-    const bool dash = number1 && reader.readLiteral('-');
-    const auto letter2 = dash ? reader.readChar() : std::nullopt;
-    const auto number2 = letter2 ? reader.read() : std::nullopt;
-    if (!number2)
-        return -1;
+std::string_view withoutBlanksAround(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
-    // Only the first dot and whether the rows differ decide the line; the second letter is
-    // not read. Nothing is compared with the board: play() refuses what lies outside it.
-    const std::int64_t index =
-        geometry::lineAt(size_, *number1 - 1, *letter1 - 'A', *number1 != *number2);
-    if (index < std::numeric_limits<std::int32_t>::min() ||
-        index > std::numeric_limits<std::int32_t>::max())
+std::int32_t lineOfText(std::int32_t size, std::string_view text) {
+    text = withoutBlanksAround(text);
+    std::optional<geometry::Dot> first = readDot(size, text);
+    if (!first || text.empty() || text[0] != '-')
         return -1;
-    return std::int32_t(index);
+    text.remove_prefix(1);
+    std::optional<geometry::Dot> second = readDot(size, text);
+    if (!second || !text.empty())
+        return -1;
+    // The left or upper dot first, as the line's own text has it.
+    if (second->row < first->row || (second->row == first->row && second->column < first->column))
+        std::swap(first, second);
+    const bool horizontal = first->row == second->row && first->column + 1 == second->column;
+    const bool vertical = first->column == second->column && first->row + 1 == second->row;
+    if (!horizontal && !vertical)
+        return -1;
+    return std::int32_t(geometry::lineAt(size, first->row, first->column, vertical));
+}
+
+} // namespace lattix::notation
+
+namespace lattix {
+
+std::string Board::lineToText(std::int32_t line) const {
+    return notation::lineText(size_, line);
+}
+
+std::int32_t Board::lineFromText(std::string_view text) const {
+    return notation::lineOfText(size_, text);
 }
 
 } // namespace lattix

@@ -6,9 +6,14 @@
 
 namespace lattix {
 
-void Game::startAi() {
+Refusal Game::startAi() {
     if (thinking_)
-        return;
+        return Refusal::thinking;
+    // Read in the order of the turn's own reads, which it makes again before every search.
+    const std::int32_t time = window_.readTime();
+    const std::int32_t depth = window_.readDepth();
+    if (const Refusal refusal = searchLimitsRefusal(depth, time); refusal != Refusal::none)
+        return refusal;
     endHint(); // the engine runs one search at a time
     setStatus("   Ai thinking !!!!   ");
     window_.redraw();
@@ -27,6 +32,19 @@ void Game::startAi() {
         thinking_ = false;
         window_.redraw();
     }
+    return Refusal::none;
+}
+
+Refusal Game::letComputerPlay(std::int32_t side) {
+    if (thinking_)
+        return Refusal::thinking;
+    aiPlayer_ = side;
+    if (board_->freeCount() == 0) {
+        if (checkResult())
+            window_.redraw();
+        return Refusal::none;
+    }
+    return side >= 0 && board_->current() == side ? startAi() : Refusal::none;
 }
 
 void Game::aiTurn() {
@@ -35,6 +53,9 @@ void Game::aiTurn() {
             // Both fields are read before every search: a change applies to the next move.
             const std::int32_t time = window_.readTime();
             const std::int32_t depth = window_.readDepth();
+            // Changed during the turn to allow no search: the turn ends with no line played.
+            if (searchLimitsRefusal(depth, time) != Refusal::none)
+                throw Failure("No search limits");
             lastThink_ = engine_.think(*board_, aiPlayer_, depth, time);
             const std::int32_t move = lastThink_.bestMove;
             board_->play(move);
@@ -60,8 +81,8 @@ void Game::aiTurn() {
         window_.setStats(stats);
         setStatus("");
     } catch (...) {
-        // In practice a drawn line from a search on a full board: the game is over, or the
-        // depth or time field let the search choose nothing.
+        // In practice a drawn line from a search on a full board, when the game is over, or
+        // a depth or time field changed during the turn to allow no search.
         if (!checkResult())
             setStatus("AI-Errored");
     }

@@ -25,15 +25,15 @@ void Game::halt() {
     engine_.halt(); // also keeps the rest of the turn from searching again
 }
 
-void Game::newGame(std::int32_t size) {
+Refusal Game::newGame(std::int32_t size) {
     endHint();
     setStatus("");
     if (thinking_) {
         engine_.stop(); // the turn goes on to its end; the user asks again afterwards
-        return;
+        return Refusal::thinking;
     }
     if (size < geometry::kMinSize || size > geometry::kMaxSize)
-        return;
+        return Refusal::badSize;
     // Both boards are built before either is replaced: if memory runs out, the game that was
     // being played stays whole.
     std::unique_ptr<Board> board = std::make_unique<Board>(size, 2);
@@ -49,13 +49,20 @@ void Game::newGame(std::int32_t size) {
     if (record_)
         record_->newGame(size);
     showRecordFault();
+    return Refusal::none;
 }
 
-void Game::humanMove(std::string_view text) {
+Refusal Game::humanMove(std::string_view text) {
     if (thinking_)
-        return;
+        return Refusal::thinking;
+    const std::int32_t line = board_->lineFromText(text);
+    if (line < 0)
+        return Refusal::noLine;
+    if (board_->lines()[line].isDrawn())
+        return Refusal::drawnLine;
+    Refusal refusal = Refusal::none;
     try {
-        board_->play(board_->lineFromText(text));
+        board_->play(line);
         endHint(); // it was for the position before
         if (record_)
             record_->move(*board_, board_->lastMove());
@@ -66,13 +73,14 @@ void Game::humanMove(std::string_view text) {
         // The result is judged before the computer's thread may start changing the board.
         const std::optional<std::string> result = resultMessage();
         if (board_->current() == aiPlayer_)
-            startAi();
+            refusal = startAi();
         if (result)
             setStatus(*result);
         showRecordFault();
     } catch (...) {
-        // A refused move changes nothing and is not reported.
+        // play() refuses only what the checks above have refused already.
     }
+    return refusal;
 }
 
 void Game::undoMove() {

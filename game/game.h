@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "game/game_record.h"
 #include "game/hint.h"
+#include "game/refusal.h"
 #include "game/window_services.h"
 
 namespace lattix {
@@ -56,11 +57,23 @@ class Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // The user's commands, on the window's thread.
-    void newGame(std::int32_t size);       // 2..26 dots per side; other sizes change nothing
-    void humanMove(std::string_view text); // a move text as typed, played for the side to move
+    // The user's commands, on the window's thread. Each says why it did nothing, if it did not.
+    // 2..26 dots per side; other sizes change nothing but the status line: badSize.
+    Refusal newGame(std::int32_t size);
+    // A move text as typed, played for the side to move: noLine or drawnLine when it names no
+    // free line, and nothing changes. When the move was played and leaves the computer's side
+    // to move, the computer's turn may be refused as startAi() says.
+    Refusal humanMove(std::string_view text);
     void undoMove();
-    void startAi(); // the computer takes the side to move and plays it from now on
+    // The computer takes the side to move and plays it from now on. The depth and time fields
+    // are read first: when they allow no search (searchLimitsRefusal), the turn does not start
+    // and nothing changes.
+    Refusal startAi();
+    // The computer plays side (player index 0 or 1; −1: neither) from now on, as if "Ai Do
+    // Move" had been pressed when that side was to move: its turn starts now if side is to
+    // move, with startAi()'s refusals; on a finished game the result is worded anew. Nothing
+    // changes while the computer thinks: thinking.
+    Refusal letComputerPlay(std::int32_t side);
 
     // A new game of the record's size with its moves played in order, the move list filled;
     // the side to move is the one the moves leave. The record is one that readRecord() gave,

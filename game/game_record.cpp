@@ -86,7 +86,7 @@ class Reader {
             board_->undo();
             return {};
         }
-        const std::int32_t line = lineOfExactText(*board_, item);
+        const std::int32_t line = board_->lineFromText(item);
         if (line < 0)
             return "move " + quoted(item) + " is not a line of a board of " +
                    std::to_string(board_->size()) + " dots";
@@ -115,13 +115,6 @@ std::string faultText(const RecordReading& reading, std::string_view where) {
 GameRecord recordOf(const Board& board) {
     const std::span<const std::int32_t> history = board.history();
     return {board.size(), {history.begin(), history.end()}};
-}
-
-std::int32_t lineOfExactText(const Board& board, std::string_view text) {
-    const std::int32_t line = board.lineFromText(text);
-    if (line < 0 || line >= board.lineCount() || board.lineToText(line) != text)
-        return -1;
-    return line;
 }
 
 std::string sizeItem(std::int32_t size) {

@@ -52,10 +52,6 @@ std::optional<GameRecord> readRecordFile(const std::string& path, std::string& e
 // The same with the whole reading: errorLine −1 when the file could not be opened.
 RecordReading readRecordAt(const std::string& path, std::string& error);
 
-// The line that text names on board in the board's own spelling: "A1-B1" but not "B1-A1",
-// which the game's move field would read as B1-C1. −1 when it names none of the board.
-std::int32_t lineOfExactText(const Board& board, std::string_view text);
-
 // The items as a record writes them, one to a line.
 std::string sizeItem(std::int32_t size);
 inline constexpr std::string_view kUndoItem = "undo";

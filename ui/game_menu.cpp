@@ -18,7 +18,13 @@ GameMenu::GameMenu(MainWindow& window, Game& game)
       paths_(fileDialogs()) {
     hintAction = command("Hint", QKeySequence(Qt::CTRL | Qt::Key_H), &GameMenu::hint);
     reviewAction = command("Review game…", {}, &GameMenu::review);
-    newGameAction = command("New game", QKeySequence(Qt::CTRL | Qt::Key_N), &GameMenu::newGame);
+    youFirstAction = command("You first", {}, &GameMenu::newGameYouFirst);
+    computerFirstAction = command("Computer first", {}, &GameMenu::newGameComputerFirst);
+    twoPlayersAction = command("Two players", {}, &GameMenu::newGameTwoPlayers);
+    newGameMenu_ = std::make_unique<QMenu>(QStringLiteral("New game"));
+    newGameMenu_->addActions({youFirstAction, computerFirstAction, twoPlayersAction});
+    newGameAction = newGameMenu_->menuAction();
+    setNewGameSides(sides_);
     undoAction = command("Undo move", QKeySequence(Qt::CTRL | Qt::Key_Z), &GameMenu::undo);
     openAction = command("Open record…", QKeySequence(Qt::CTRL | Qt::Key_O), &GameMenu::openRecord);
     saveAction =
@@ -52,6 +58,29 @@ GameMenu::GameMenu(MainWindow& window, Game& game)
 }
 
 GameMenu::~GameMenu() = default;
+
+std::int32_t computerSide(NewGameSides sides) {
+    switch (sides) {
+    case NewGameSides::youFirst:
+        return 1;
+    case NewGameSides::computerFirst:
+        return 0;
+    case NewGameSides::twoPlayers:
+        break;
+    }
+    return -1;
+}
+
+void GameMenu::setNewGameSides(NewGameSides sides) {
+    sides_ = sides;
+    const std::pair<QAction*, NewGameSides> items[] = {
+        {youFirstAction, NewGameSides::youFirst},
+        {computerFirstAction, NewGameSides::computerFirst},
+        {twoPlayersAction, NewGameSides::twoPlayers}};
+    for (const auto& [action, itsSides] : items)
+        action->setShortcut(itsSides == sides ? QKeySequence(Qt::CTRL | Qt::Key_N)
+                                              : QKeySequence());
+}
 
 // An action of the window, so that its shortcut works without the menu.
 QAction* GameMenu::command(const char* text, const QKeySequence& shortcut,

@@ -33,6 +33,11 @@ struct RecordPaths {
 // The file dialogs over the record format.
 RecordPaths fileDialogs();
 
+// Who plays a new game that the menu starts, and an opened record from then on.
+enum class NewGameSides { youFirst, computerFirst, twoPlayers };
+// The player index that the computer plays for them, −1 for none.
+std::int32_t computerSide(NewGameSides sides);
+
 // The window's pop-up menu, added around the design's window, which has no menu bar: a right
 // click anywhere in the window, the Menu key or Shift+F10 opens it. Its first lines say the
 // state of the game; the others are commands, each with its shortcut working also without the
@@ -53,10 +58,18 @@ class GameMenu : public QObject {
     std::int32_t hintMoveLine() const;
     void setRecordPaths(RecordPaths paths) { paths_ = std::move(paths); }
 
+    // The sides of the last new game chosen in the menu, which Ctrl+N repeats and an opened
+    // record goes on with; two players until one is chosen, as the New Game button plays.
+    NewGameSides newGameSides() const { return sides_; }
+    void setNewGameSides(NewGameSides sides);
+
     // The commands, in the menu's order.
     QAction* hintAction = nullptr;
     QAction* reviewAction = nullptr;
-    QAction* newGameAction = nullptr;
+    QAction* newGameAction = nullptr; // the submenu of the three below
+    QAction* youFirstAction = nullptr;
+    QAction* computerFirstAction = nullptr;
+    QAction* twoPlayersAction = nullptr; // each holds Ctrl+N while it is the last chosen
     QAction* undoAction = nullptr;
     QAction* openAction = nullptr;
     QAction* saveAction = nullptr;
@@ -78,7 +91,10 @@ class GameMenu : public QObject {
     void hint();
     void takeHint();
     void review();
-    void newGame();
+    void newGameAs(NewGameSides sides);
+    void newGameYouFirst() { newGameAs(NewGameSides::youFirst); }
+    void newGameComputerFirst() { newGameAs(NewGameSides::computerFirst); }
+    void newGameTwoPlayers() { newGameAs(NewGameSides::twoPlayers); }
     void undo();
     void openRecord(); // in menu_records.cpp
     void saveRecord();
@@ -96,6 +112,8 @@ class GameMenu : public QObject {
     bool hintSearching_ = false;
     std::optional<Hint> hint_;
     RecordPaths paths_;
+    NewGameSides sides_ = NewGameSides::twoPlayers;
+    std::unique_ptr<QMenu> newGameMenu_;
     QPointer<QDialog> helpDialog_;
     QPointer<QDialog> aboutDialog_;
 };

@@ -1,5 +1,5 @@
-// What the menu's commands do. New game and Undo move run the operations of their buttons, Quit
-// closes the window.
+// What the menu's commands do. New game starts a game as its button does, with the sides
+// chosen; Undo move runs the operation of its button, Quit closes the window.
 #include <QDialog>
 #include <QLineEdit>
 
@@ -48,8 +48,12 @@ void GameMenu::review() {
     dialog->show();
 }
 
-void GameMenu::newGame() {
-    window_.newGame();
+// A game of the size field's size, as the button starts it, with the sides chosen; the
+// computer moves at once when it plays first.
+void GameMenu::newGameAs(NewGameSides sides) {
+    setNewGameSides(sides);
+    if (window_.newGame())
+        window_.sayWhy(game_.letComputerPlay(computerSide(sides)));
 }
 
 void GameMenu::undo() {

@@ -46,11 +46,14 @@ can be solved to its end in that time; nothing is played</td></tr>
 could have had, the margin the move kept, what it gave away and the best moves, exact where the
 position is solved within 2 s, and a summary per player; double-click a move to go back to
 it</td></tr>
-<tr><td><b>New game</b></td><td>Ctrl+N</td><td>as the button</td></tr>
+<tr><td><b>New game</b></td><td>Ctrl+N</td><td>a game of the size field's size, as the button
+starts it: <b>You first</b> against the computer, <b>Computer first</b> (it moves at once) or
+<b>Two players</b>; Ctrl+N repeats the last choice, and an opened record goes on with those
+sides</td></tr>
 <tr><td><b>Undo move</b></td><td>Ctrl+Z</td><td>as the button</td></tr>
 <tr><td><b>Open record…</b></td><td>Ctrl+O</td><td>opens a game record at its last position,
-as <tt>lattix FILE</tt> does; one that cannot be read leaves the game as it is and says why in
-the status line</td></tr>
+as <tt>lattix FILE</tt> does, with the sides of the last new game chosen here; one that cannot
+be read leaves the game as it is and says why in the status line</td></tr>
 <tr><td><b>Save record as…</b></td><td>Ctrl+S</td><td>writes this game as a record</td></tr>
 <tr><td><b>Perfect endgame</b></td><td></td><td>the computer runs an exact solver beside its
 search, on half its threads, and plays the best move as soon as the solver proves it, on boards

@@ -8,14 +8,18 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "board/geometry.h"
 #include "game/game.h"
+#include "ui/balloon.h"
 #include "ui/board_geometry.h"
 #include "ui/board_painter.h"
 #include "ui/board_view.h"
 #include "ui/decimal_text.h"
 #include "ui/game_menu.h"
 #include "ui/local_text.h"
+#include "ui/refusal_words.h"
 
 namespace lattix {
 
@@ -73,6 +77,7 @@ void MainWindow::create(Game& game) {
     createControls(this);
     describeControls();
     watchPointer();
+    balloon_ = std::make_unique<Balloon>(*this);
     menu_ = new GameMenu(*this, game);
     brushes = makePatternBrushes();
     open_ = true;
@@ -82,6 +87,7 @@ void MainWindow::create(Game& game) {
 void MainWindow::show() {
     QWidget::show();
     activateWindow();
+    showLongStatus(); // such as the fault of a record opened at the start
 }
 
 void MainWindow::shutDown() {
@@ -132,21 +138,66 @@ void MainWindow::onCommand(const QObject* control) {
         switchDebug();
 }
 
-void MainWindow::newGame() {
-    if (game_ != nullptr)
-        game_->newGame(readNumber(sizeEdit));
+bool MainWindow::newGame() {
+    if (game_ == nullptr)
+        return false;
+    const Refusal refusal = game_->newGame(readNumber(sizeEdit));
+    sayWhy(refusal, sizeEdit->text().left(kFieldReadLength));
+    return refusal == Refusal::none;
 }
 
 void MainWindow::execMove() {
+    const QString text = moveEdit->text().left(kFieldReadLength);
+    sayWhy(playMoveText(text), text);
+}
+
+Refusal MainWindow::playMoveText(const QString& text) {
     if (game_ == nullptr)
-        return;
-    const std::string text = toNarrowText(moveEdit->text().left(kFieldReadLength));
-    game_->humanMove(std::string_view(text).substr(0, kMoveTextCapacity - 1));
+        return Refusal::none;
+    const std::string narrow = toNarrowText(text);
+    return game_->humanMove(std::string_view(narrow).substr(0, kMoveTextCapacity - 1));
 }
 
 void MainWindow::aiMove() {
     if (game_ != nullptr)
-        game_->startAi();
+        sayWhy(game_->startAi());
+}
+
+void MainWindow::sayWhy(Refusal refusal, const QString& input, const QRect* anchor) {
+    if (game_ == nullptr || balloon_ == nullptr)
+        return;
+    const QString words = refusalWords(refusal, input, game_->board().size());
+    if (words.isEmpty())
+        return;
+    const QWidget* field = moveEdit;
+    if (refusal == Refusal::badSize)
+        field = sizeEdit;
+    else if (refusal == Refusal::badDepth)
+        field = depthEdit;
+    else if (refusal == Refusal::badTime)
+        field = timeEdit;
+    const bool aMove = refusal == Refusal::noLine || refusal == Refusal::drawnLine;
+    balloon_->showBeside(anchor != nullptr && aMove ? *anchor : field->geometry(), words);
+}
+
+void MainWindow::showLongStatus() {
+    if (game_ == nullptr || balloon_ == nullptr || !isVisible())
+        return;
+    const std::string status = game_->status();
+    if (status == lastStatus_)
+        return;
+    lastStatus_ = status;
+    const QString text = toWideText(status).trimmed();
+    const Point at = statusAt(clientWidth, clientHeight);
+    const TextBox box = textBoxAt(at.x, at.y, std::int32_t(status.size()));
+    // The painter clips the text to its box and the window to its edge.
+    const int visible = std::min(box.x + box.width, clientWidth) - box.x;
+    const int leading = int(status.find_first_not_of(' '));
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(
+                              toWideText(status).left(leading + int(text.size()))) <= visible)
+        return;
+    // At the status line's height from the board area's left edge, so that it has room to wrap.
+    balloon_->showBeside(QRect(kControlX + kControlWidth, box.y, 0, box.height), text);
 }
 
 void MainWindow::undoMove() {
@@ -171,8 +222,11 @@ void MainWindow::onClick(std::int32_t x, std::int32_t y, bool execute) {
         text = pickMoveText(display.view, clientWidth, clientHeight, x, y);
     });
     moveEdit->setText(toWideText(text));
-    if (execute)
-        execMove();
+    if (!execute)
+        return;
+    const QString read = moveEdit->text().left(kFieldReadLength);
+    const QRect tap(x, y, 1, 1);
+    sayWhy(playMoveText(read), read, &tap);
 }
 
 void MainWindow::onResize(std::int32_t width, std::int32_t height) {
@@ -225,6 +279,8 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     shutDown();
+    if (balloon_ != nullptr)
+        balloon_->hide();
     // The program ends with the window: a running search need not go on to its end, and a
     // hint is of no more use.
     if (game_ != nullptr) {

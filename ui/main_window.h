@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "game/refusal.h"
 #include "game/window_services.h"
 #include "ui/ui_thread_calls.h"
 
@@ -20,9 +22,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRect;
 
 namespace lattix {
 
+class Balloon;
 class Game;
 class GameMenu;
 
@@ -48,12 +52,19 @@ class MainWindow : public QWidget, public WindowServices {
     void onClick(std::int32_t x, std::int32_t y, bool execute);
     void onResize(std::int32_t width, std::int32_t height);
 
-    // The controls' operations, which the menu's commands and the keys also run.
-    void newGame();     // New Game: a game of the size field's size
+    // The controls' operations, which the menu's commands and the keys also run. A refused
+    // input is said in the balloon beside its field.
+    bool newGame();     // New Game: a game of the size field's size; whether it started
     void execMove();    // Exec Move: plays the move field's text
     void aiMove();      // Ai Do Move
     void undoMove();    // Undo move
     void switchDebug(); // DBG ON / DBG OFF
+
+    // Says in the balloon why the game refused an input: beside the field that the refusal
+    // names (the move field for a move), or beside anchor when given. input is the text read.
+    void sayWhy(Refusal refusal, const QString& input = {}, const QRect* anchor = nullptr);
+    // The balloon, hidden at rest; null until create().
+    const Balloon* balloon() const { return balloon_.get(); }
 
     // The services for the game.
     void addMoveText(std::string_view text) override;
@@ -115,6 +126,11 @@ class MainWindow : public QWidget, public WindowServices {
     // The board in words for screen readers (the score, the side to move, the last move), and
     // the score and the side to move in the title.
     void describeBoard();
+    // A status line that the board area cuts off at the window's edge is said in whole in the
+    // balloon, once for each new status.
+    void showLongStatus();
+    // Plays text from the move field or a tap; whether the game took it, and why not.
+    Refusal playMoveText(const QString& text);
     void paint(QPainter& painter);
     // The board's preview, in main_window_board.cpp.
     void watchPointer();
@@ -126,8 +142,10 @@ class MainWindow : public QWidget, public WindowServices {
     std::int32_t readNumber(QLineEdit* field);
 
     Game* game_ = nullptr;
-    GameMenu* menu_ = nullptr;      // a child of the window, but no widget
-    std::atomic<bool> open_{false}; // the services work only while the window is open
+    GameMenu* menu_ = nullptr;         // a child of the window, but no widget
+    std::unique_ptr<Balloon> balloon_; // a window of its own, over this one
+    std::string lastStatus_;           // the status that showLongStatus() saw last
+    std::atomic<bool> open_{false};    // the services work only while the window is open
     UiThreadCalls calls_;
     std::int32_t previewLine_ = -1;
     std::int32_t previewSize_ = 0; // the board size that previewLine_ is a line of

@@ -55,6 +55,7 @@ void MainWindow::describeBoard() {
         QString::fromStdString(boardDescription(shown) + previewDescription()));
     setWindowTitle(QString::fromStdString(titleLine(shown)));
     menu_->refresh();
+    showLongStatus();
 }
 
 } // namespace lattix

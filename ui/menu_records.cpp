@@ -85,7 +85,8 @@ RecordPaths fileDialogs() {
 }
 
 // As `lattix FILE` opens a record, except that one that cannot be read leaves the game as it
-// is: the same message in the status line, and nothing else changes.
+// is: the same message in the status line, and nothing else changes. The opened game goes on
+// with the sides of the last new game chosen in the menu.
 void GameMenu::openRecord() {
     if (game_.thinking())
         return;
@@ -101,6 +102,7 @@ void GameMenu::openRecord() {
         return;
     }
     game_.openGame(*record);
+    window_.sayWhy(game_.letComputerPlay(computerSide(sides_)));
 }
 
 void GameMenu::saveRecord() {

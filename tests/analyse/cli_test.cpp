@@ -184,6 +184,8 @@ TEST(ParseMove, ReadsTextsAndIndicesOfFreeLines) {
     EXPECT_EQ(parseMove(board, "A1-B1", error), 0);
     EXPECT_EQ(parseMove(board, "A1-A2", error), 3);
     EXPECT_EQ(parseMove(board, "C4-D4", error), 23);
+    EXPECT_EQ(parseMove(board, "B1-A1", error), 0); // the dots in either order
+    EXPECT_EQ(parseMove(board, "D4-C4", error), 23);
     EXPECT_EQ(parseMove(board, "23", error), 23);
     EXPECT_EQ(parseMove(board, "010", error), 10);
     board.play(10);
@@ -196,7 +198,7 @@ TEST(ParseMove, ReadsTextsAndIndicesOfFreeLines) {
 TEST(ParseMove, RefusesWhatIsNotALineOfTheBoard) {
     const Board board(4);
     for (std::string_view text :
-         {"24", "-1", "E1-F1", "A4-A5", "B1-A1", "a1-b1", "A1-B1x", "", "A1", "1e3"}) {
+         {"24", "-1", "E1-F1", "E1-E2", "A4-A5", "A1-C1", "a1-b1", "A1-B1x", "", "A1", "1e3"}) {
         std::string error;
         EXPECT_FALSE(parseMove(board, text, error)) << text;
         std::string named = "'";

@@ -8,8 +8,9 @@ namespace lattix::fuzz {
 // one of its properties and must never crash; the libFuzzer entries and the replay test call
 // them alike.
 
-// The input as a typed move text: on every board size from 2 to 26, lineFromText and play either
-// draw the free line that the text names or refuse with "Invalid move" and change nothing.
+// The input as a typed move text: on every board size from 2 to 26, lineFromText gives −1 or a
+// line of the board whose two dots the text names (blanks around it aside), and play either draws
+// the free line that the text names or refuses with "Invalid move" and changes nothing.
 void checkMoveText(std::string_view text);
 
 // The input as a script of game commands, one per line (see game_commands_check.cpp), played on

@@ -4,7 +4,8 @@
 //   m<text>  "Exec Move" with the move field holding text
 //   u        "Undo move"
 //   a<text>  "Ai Do Move", with the depth field set to the first number in text mod 4 and the
-//            time field to the second mod 21 (milliseconds); a missing number counts as 0
+//            time field to the second mod 21 (milliseconds); a missing number counts as 0,
+//            and a 0 refuses the turn
 //   d        the debug button
 //   x        "Perfect endgame": the exact endgame switched on or off
 // Other lines do nothing. After a command the script waits until the computer is idle and
@@ -131,7 +132,9 @@ class Session {
             idleBefore ? std::optional<BoardState>(stateOf(game_.board())) : std::nullopt;
         const std::string statusBefore = game_.status();
         const std::size_t movesBefore = window_.moves().size();
+        const std::int32_t aiBefore = game_.aiPlayer();
 
+        refusal_ = Refusal::none;
         issue(command);
         const std::string status = game_.status();
         if (!isStatusText(status))
@@ -141,18 +144,18 @@ class Session {
         waitUntilIdle();
         checkIdle();
         if (before)
-            checkOutcome(command, *before, statusBefore, movesBefore);
+            checkOutcome(command, *before, statusBefore, movesBefore, aiBefore);
     }
 
   private:
     void issue(const Command& command) {
         switch (command.kind) {
         case 'n':
-            game_.newGame(fieldNumber(command.argument));
+            refusal_ = game_.newGame(fieldNumber(command.argument));
             break;
         case 'm':
             window_.expectTyped(command.argument);
-            game_.humanMove(command.argument);
+            refusal_ = game_.humanMove(command.argument);
             break;
         case 'u':
             game_.undoMove();
@@ -160,7 +163,7 @@ class Session {
         case 'a': {
             const auto [depth, time] = twoNumbers(command.argument);
             window_.setLimits(depth % 4, time % 21);
-            game_.startAi();
+            refusal_ = game_.startAi();
             break;
         }
         case 'd':
@@ -253,7 +256,8 @@ class Session {
 
     // What the command itself must have done, when it was given while the computer was idle.
     void checkOutcome(const Command& command, const BoardState& before,
-                      const std::string& statusBefore, std::size_t movesBefore) {
+                      const std::string& statusBefore, std::size_t movesBefore,
+                      std::int32_t aiBefore) {
         const Board& board = game_.board();
         const BoardState after = stateOf(board);
         const std::int32_t aiPlayer = game_.aiPlayer();
@@ -267,10 +271,12 @@ class Session {
         case 'n': {
             const std::int32_t size = fieldNumber(command.argument);
             if (size >= 2 && size <= 26)
-                expect(board.size() == size && board.historyCount() == 0 && aiPlayer == -1,
+                expect(board.size() == size && board.historyCount() == 0 && aiPlayer == -1 &&
+                           refusal_ == Refusal::none,
                        "no new game of the size asked for");
             else
-                expect(after == before, "a size off the range changed the board");
+                expect(after == before && refusal_ == Refusal::badSize,
+                       "a size off the range changed the board or was not refused");
             expect(status.empty(), "New Game left a status");
             break;
         }
@@ -283,6 +289,8 @@ class Session {
                 expect(after == before && status == statusBefore &&
                            window_.moves().size() == movesBefore,
                        "a move that names no free line changed the game");
+                expect(refusal_ == (line < 0 ? Refusal::noLine : Refusal::drawnLine),
+                       "a move that names no free line was refused for another reason");
                 break;
             }
             const std::size_t played = before.history.size();
@@ -310,18 +318,29 @@ class Session {
                            kept(after.history, before.history) && status.empty(),
                        "the undo did not take back exactly the newest line");
             break;
-        case 'a':
+        case 'a': {
+            const auto [depth, time] = twoNumbers(command.argument);
+            const Refusal limits = searchLimitsRefusal(depth % 4, time % 21);
+            expect(refusal_ == limits, "the turn was refused for another reason");
+            if (limits != Refusal::none) {
+                expect(after == before && status == statusBefore && aiPlayer == aiBefore &&
+                           window_.moves().size() == movesBefore,
+                       "a turn with no search limits changed the game");
+                break;
+            }
             expect(aiPlayer == before.current, "the computer took the wrong side");
             expect(kept(before.history, after.history), "the turn changed earlier moves");
             expect(board.current() != aiPlayer || isResult(status) || status == "AI-Errored",
                    "the turn ended with the computer to move and no reason shown");
             break;
         }
+        }
     }
 
     RecordingWindow window_; // constructed first: the game calls it while it is built
     Game game_{window_};
     std::string context_;
+    Refusal refusal_ = Refusal::none; // what the last command gave
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/failure.h"
+#include "board/notation.h"
 #include "tests/fuzz/checks.h"
 #include "tests/fuzz/property.h"
 #include "tests/support/board_state.h"
@@ -19,9 +20,19 @@ using test::stateOf;
     fail(what + " (size " + std::to_string(board.size()) + ", line " + std::to_string(line) + ")");
 }
 
+// The line's own text, or the same two dots the other way round.
+bool namesItsDots(const Board& board, std::int32_t line, std::string_view text) {
+    text = notation::withoutBlanksAround(text);
+    const std::string own = board.lineToText(line);
+    const std::size_t dash = own.find('-');
+    return text == own || text == own.substr(dash + 1) + '-' + own.substr(0, dash);
+}
+
 // Plays text as humanMove would and checks that the line was drawn exactly when it was free.
 void playText(Board& board, std::string_view text) {
     const std::int32_t line = board.lineFromText(text);
+    if (line != -1 && (line < 0 || line >= board.lineCount() || !namesItsDots(board, line, text)))
+        failOn(board, line, "the text names no line but gave one");
     const bool free = line >= 0 && line < board.lineCount() && !board.lines()[line].isDrawn();
     const BoardState before = stateOf(board);
     try {

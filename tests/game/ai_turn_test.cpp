@@ -42,7 +42,8 @@ TEST_F(AiTurn, OnAFreshGamePlaysOneMoveAndShowsTheTime) {
     const std::string move = board.lineToText(board.lastMove());
     const std::string stats = "time:" + std::to_string(game.lastThink().elapsed);
     EXPECT_THAT(window.callsSince(mark),
-                ElementsAre(isCall(Service::redraw, "", kThinking),
+                ElementsAre(isCall(Service::readTime, "", ""), isCall(Service::readDepth, "", ""),
+                            isCall(Service::redraw, "", kThinking),
                             isCall(Service::readTime, "", kThinking),
                             isCall(Service::readDepth, "", kThinking),
                             isCall(Service::addMoveText, move, kThinking),
@@ -117,31 +118,119 @@ TEST_F(AiTurn, AskedAgainTakesTheOtherSideForTheRestOfTheGame) {
     EXPECT_EQ(window.moveList(), historyTexts(game.board()));
 }
 
-TEST_F(AiTurn, DepthZeroPlaysA1B1AndThenFails) {
-    window.setDepth(0);
+struct Limits {
+    const char* name;
+    std::int32_t depth;
+    std::int32_t timeMs;
+    Refusal refusal;
+    friend void PrintTo(const Limits& row, std::ostream* out) { *out << row.name; }
+};
+
+class NoSearchLimits : public AiTurn, public ::testing::WithParamInterface<Limits> {};
+
+// A field that holds no number reads as 0: the turn does not start, and no line is played.
+TEST_P(NoSearchLimits, StartNoTurn) {
+    ASSERT_TRUE(playMoves(game, {"B1-C1"}));
+    window.setDepth(GetParam().depth);
+    window.setTime(GetParam().timeMs);
+    const std::size_t mark = window.callCount();
+
+    EXPECT_EQ(game.startAi(), GetParam().refusal);
+
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.aiPlayer(), -1);
+    EXPECT_EQ(game.status(), "");
+    EXPECT_THAT(window.moveList(), ElementsAre("B1-C1"));
+    EXPECT_EQ(window.stats(), "Aistatistics:");
+    EXPECT_THAT(window.callsSince(mark),
+                ElementsAre(isCall(Service::readTime, "", ""), isCall(Service::readDepth, "", "")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, NoSearchLimits,
+                         ::testing::Values(Limits{"DepthZero", 0, 5000, Refusal::badDepth},
+                                           Limits{"DepthNegative", -4, 5000, Refusal::badDepth},
+                                           Limits{"TimeZero", 3, 0, Refusal::badTime},
+                                           Limits{"TimeNegative", 3, -1, Refusal::badTime},
+                                           Limits{"BothZero", 0, 0, Refusal::badDepth}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AiTurn, AHumanMoveThatHandsOverToNoSearchLimitsSaysSo) {
     game.startAi();
     ASSERT_TRUE(waitUntilIdle(game));
-    EXPECT_THAT(window.moveList(), ElementsAre("A1-B1"));
-    EXPECT_EQ(game.status(), "");
-    const std::string stats = window.stats();
-    EXPECT_THAT(stats, StartsWith("time:"));
+    ASSERT_EQ(game.board().current(), 1);
+    ASSERT_TRUE(playMoves(game, {game.board().lineToText(game.board().freeIndices()[0])}));
+    ASSERT_EQ(game.board().current(), 1);
+    window.setTime(0);
+    const std::int32_t human = game.board().freeIndices()[0];
 
-    // The human's answer gives the move back; the computer can only try A1-B1 again.
-    game.humanMove("B1-C1");
-    ASSERT_TRUE(waitUntilIdle(game));
-    EXPECT_EQ(game.status(), "AI-Errored");
-    EXPECT_THAT(window.moveList(), ElementsAre("B1-C1", "A1-B1"));
-    EXPECT_EQ(window.stats(), stats);
-    EXPECT_EQ(game.board().current(), 0);
-    EXPECT_EQ(game.aiPlayer(), 0);
+    EXPECT_EQ(game.humanMove(game.board().lineToText(human)), Refusal::badTime);
 
-    // The user may move for the computer's side; that hands the move on and starts no turn.
-    const std::size_t searches = window.count(Service::readDepth);
-    game.humanMove("C1-D1");
+    EXPECT_EQ(game.board().lastMove(), human); // the move is played, the turn not started
     EXPECT_FALSE(game.thinking());
-    EXPECT_EQ(window.count(Service::readDepth), searches);
+    EXPECT_EQ(game.board().current(), 0);
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+}
+
+TEST_F(AiTurn, LetComputerPlayTheSecondSideWaitsForTheFirstMove) {
+    EXPECT_EQ(game.letComputerPlay(1), Refusal::none);
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.aiPlayer(), 1);
+    EXPECT_EQ(game.board().historyCount(), 0);
+
+    game.humanMove("B2-C2");
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_GE(game.board().historyCount(), 2);
+    EXPECT_EQ(game.board().current(), 0);
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+}
+
+TEST_F(AiTurn, LetComputerPlayTheSideToMoveStartsItsTurn) {
+    EXPECT_EQ(game.letComputerPlay(0), Refusal::none);
+    EXPECT_TRUE(game.thinking() || game.board().historyCount() > 0);
+    ASSERT_TRUE(waitUntilIdle(game));
+    EXPECT_EQ(game.aiPlayer(), 0);
+    EXPECT_EQ(game.board().historyCount(), 1);
     EXPECT_EQ(game.board().current(), 1);
-    EXPECT_EQ(game.status(), "AI-Errored");
+    EXPECT_THAT(window.stats(), StartsWith("time:"));
+
+    // Neither side: a human move starts no turn.
+    EXPECT_EQ(game.letComputerPlay(-1), Refusal::none);
+    EXPECT_EQ(game.aiPlayer(), -1);
+    game.humanMove(game.board().lineToText(game.board().freeIndices()[0]));
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.board().historyCount(), 2);
+}
+
+TEST_F(AiTurn, LetComputerPlayWithNoDepthTakesTheSideButStartsNoTurn) {
+    window.setDepth(0);
+    EXPECT_EQ(game.letComputerPlay(0), Refusal::badDepth);
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(game.aiPlayer(), 0);
+    EXPECT_EQ(game.board().historyCount(), 0);
+    EXPECT_EQ(game.status(), "");
+}
+
+// Two humans finished a game of 2 × 2 dots, P2 with the quad; the computer's side then words
+// the result for it.
+TEST_F(AiTurn, LetComputerPlayOnAFinishedGameWordsTheResultAnew) {
+    game.newGame(2);
+    ASSERT_TRUE(playMoves(game, {"A1-B1", "A1-A2", "B1-B2", "A2-B2"}));
+    ASSERT_EQ(game.status(), "   P2 wins with 1 quads   ");
+    const std::size_t mark = window.callCount();
+
+    EXPECT_EQ(game.letComputerPlay(1), Refusal::none);
+    EXPECT_EQ(game.status(), "   I win >:)   ");
+    EXPECT_EQ(game.letComputerPlay(0), Refusal::none);
+    EXPECT_EQ(game.status(), "   You win :(   ");
+    EXPECT_EQ(game.letComputerPlay(-1), Refusal::none);
+    EXPECT_EQ(game.status(), "   P2 wins with 1 quads   ");
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(window.count(Service::addMoveText), 4u);
+    EXPECT_EQ(window.count(Service::readDepth), 0u);
+    EXPECT_THAT(window.callsSince(mark),
+                ElementsAre(isCall(Service::redraw, "", "   I win >:)   "),
+                            isCall(Service::redraw, "", "   You win :(   "),
+                            isCall(Service::redraw, "", "   P2 wins with 1 quads   ")));
 }
 
 // A chain of 75 quads open at one end on 26 × 26 dots (tests/board/board_checks.h): the
@@ -187,7 +276,7 @@ class TwoMoveTurn : public AiTurn {
 
 TEST_F(TwoMoveTurn, ListsEachMoveAndShowsTheBoardOnlyAtTheEnd) {
     const std::size_t mark = window.callCount();
-    window.holdCall(Service::readTime, 2); // before the search for the second move
+    window.holdCall(Service::readTime, 3); // before the search for the second move
     game.startAi();
     ASSERT_TRUE(window.waitUntilHeld());
 
@@ -200,7 +289,8 @@ TEST_F(TwoMoveTurn, ListsEachMoveAndShowsTheBoardOnlyAtTheEnd) {
         EXPECT_EQ(display.status, kThinking);
     });
     EXPECT_THAT(window.callsSince(mark),
-                ElementsAre(isCall(Service::redraw, "", kThinking),
+                ElementsAre(isCall(Service::readTime, "", ""), isCall(Service::readDepth, "", ""),
+                            isCall(Service::redraw, "", kThinking),
                             isCall(Service::readTime, "", kThinking),
                             isCall(Service::readDepth, "", kThinking),
                             isCall(Service::addMoveText, "A1-B1", kThinking),
@@ -216,6 +306,7 @@ TEST_F(TwoMoveTurn, ListsEachMoveAndShowsTheBoardOnlyAtTheEnd) {
     EXPECT_THAT(
         window.callsSince(mark),
         ElementsAre(
+            isCall(Service::readTime, "", ""), isCall(Service::readDepth, "", ""),
             isCall(Service::redraw, "", kThinking), isCall(Service::readTime, "", kThinking),
             isCall(Service::readDepth, "", kThinking),
             isCall(Service::addMoveText, "A1-B1", kThinking),
@@ -255,19 +346,47 @@ TEST_F(TwoMoveTurn, UndoTakesBackOnlyTheLastLineAndStartsNoTurn) {
     EXPECT_EQ(window.moveList(), historyTexts(game.board()));
 }
 
+// A field emptied during a turn ends it before its next search: the lines played stay, the
+// statistics are not shown, and the computer's side is left to move.
+TEST_F(TwoMoveTurn, AFieldEmptiedDuringTheTurnEndsItWithNoFurtherLine) {
+    window.setDepths({3, 3, 0}); // the check, the first search, the second search
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+
+    EXPECT_EQ(game.status(), "AI-Errored");
+    EXPECT_EQ(window.moveList().front(), "A1-B1");
+    EXPECT_EQ(window.moveList(), historyTexts(game.board()));
+    EXPECT_EQ(game.board().freeCount(), 2);
+    EXPECT_EQ(game.board().current(), 1);
+    EXPECT_EQ(window.stats(), "Aistatistics:");
+
+    // The user may move for the computer's side; that hands the move on and starts no turn.
+    const std::size_t searches = window.count(Service::readDepth);
+    EXPECT_EQ(game.humanMove("C2-C3"), Refusal::none);
+    EXPECT_FALSE(game.thinking());
+    EXPECT_EQ(window.count(Service::readDepth), searches);
+    EXPECT_EQ(game.board().current(), 0);
+    EXPECT_EQ(game.status(), "AI-Errored");
+}
+
 TEST_F(AiTurn, DrawingTheLastLineLeavesTheResultAndTheOldStatistics) {
     game.newGame(3);
-    window.setDepth(0);
-    ASSERT_TRUE(playMoves(game, {"B1-C1"}));
-    game.startAi(); // plays A1-B1 for player index 1 and shows its statistics
+    game.startAi(); // a turn that shows its statistics, in a game of its own
     ASSERT_TRUE(waitUntilIdle(game));
-    ASSERT_THAT(window.moveList(), ElementsAre("A1-B1", "B1-C1"));
     const std::string stats = window.stats();
     ASSERT_THAT(stats, StartsWith("time:"));
 
-    // Each later turn of the computer fails on A1-B1, and the script plays its side too.
-    ASSERT_TRUE(
-        playMoves(game, {"A1-A2", "B1-B2", "B2-C2", "A2-A3", "B2-B3", "C1-C2", "A3-B3", "A2-B2"}));
+    // The computer takes player index 1 and its turn fails at once; later turns do not start
+    // with the depth field empty, and the script plays that side too.
+    game.newGame(3);
+    ASSERT_TRUE(playMoves(game, {"B1-C1"}));
+    window.setDepths({1, 0});
+    game.startAi();
+    ASSERT_TRUE(waitUntilIdle(game));
+    ASSERT_EQ(game.status(), "AI-Errored");
+    ASSERT_EQ(game.aiPlayer(), 1);
+    ASSERT_TRUE(playMoves(
+        game, {"A1-B1", "A1-A2", "B1-B2", "B2-C2", "A2-A3", "B2-B3", "C1-C2", "A3-B3", "A2-B2"}));
     ASSERT_EQ(game.board().current(), 0);
     ASSERT_EQ(game.board().freeCount(), 2);
     ASSERT_EQ(game.board().score(0), 2);
@@ -287,7 +406,8 @@ TEST_F(AiTurn, DrawingTheLastLineLeavesTheResultAndTheOldStatistics) {
         window.callsSince(mark),
         ElementsAre(
             isCall(Service::addMoveText, "C2-C3", "AI-Errored"),
-            isCall(Service::redraw, "", "AI-Errored"), isCall(Service::redraw, "", kThinking),
+            isCall(Service::redraw, "", "AI-Errored"), isCall(Service::readTime, "", "AI-Errored"),
+            isCall(Service::readDepth, "", "AI-Errored"), isCall(Service::redraw, "", kThinking),
             isCall(Service::readTime, "", kThinking), isCall(Service::readDepth, "", kThinking),
             isCall(Service::addMoveText, "B3-C3", kThinking),
             isCall(Service::readTime, "", kThinking), isCall(Service::readDepth, "", kThinking),

@@ -69,6 +69,10 @@ void FakeWindow::redraw() {
 std::int32_t FakeWindow::readDepth() {
     record(Service::readDepth);
     std::lock_guard lock(mutex_);
+    if (!depthsAhead_.empty()) {
+        depth_ = depthsAhead_.front();
+        depthsAhead_.pop_front();
+    }
     return depth_;
 }
 
@@ -81,6 +85,12 @@ std::int32_t FakeWindow::readTime() {
 void FakeWindow::setDepth(std::int32_t depth) {
     std::lock_guard lock(mutex_);
     depth_ = depth;
+    depthsAhead_.clear();
+}
+
+void FakeWindow::setDepths(std::vector<std::int32_t> depths) {
+    std::lock_guard lock(mutex_);
+    depthsAhead_.assign(depths.begin(), depths.end());
 }
 
 void FakeWindow::setTime(std::int32_t milliseconds) {

@@ -51,6 +51,8 @@ class FakeWindow : public WindowServices {
     std::int32_t readTime() override;
 
     void setDepth(std::int32_t depth);
+    // The next reads of the depth field give depths in order, and every later read the last.
+    void setDepths(std::vector<std::int32_t> depths);
     void setTime(std::int32_t milliseconds);
 
     // From now on each call also records the game's status line at that moment.
@@ -79,6 +81,7 @@ class FakeWindow : public WindowServices {
     std::deque<std::string> moveList_;
     std::string stats_ = "Aistatistics:";
     std::int32_t depth_ = 25;
+    std::deque<std::int32_t> depthsAhead_;
     std::int32_t time_ = 5000;
 
     bool holding_ = false;

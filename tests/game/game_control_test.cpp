@@ -21,7 +21,7 @@ using ::testing::IsEmpty;
 class PlayedGame : public ::testing::Test {
   protected:
     void SetUp() override {
-        window.setDepth(0); // the computer can only try A1-B1, which is drawn
+        window.setDepths({1, 0}); // emptied once the turn has started: it plays no line
         ASSERT_TRUE(playMoves(game, {"A1-B1"}));
         game.startAi();
         ASSERT_TRUE(waitUntilIdle(game));
@@ -40,7 +40,7 @@ class NewGameSize : public PlayedGame, public ::testing::WithParamInterface<std:
 
 TEST_P(NewGameSize, StartsAFreshGameOfThatSize) {
     const std::int32_t n = GetParam();
-    game.newGame(n);
+    EXPECT_EQ(game.newGame(n), Refusal::none);
 
     const Board& board = game.board();
     EXPECT_EQ(board.size(), n);
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, NewGameSize, ::testing::Values(2, 5, 26));
 class RefusedSize : public PlayedGame, public ::testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(RefusedSize, ChangesNothingButTheStatus) {
-    game.newGame(GetParam());
+    EXPECT_EQ(game.newGame(GetParam()), Refusal::badSize);
 
     EXPECT_EQ(game.status(), "");
     EXPECT_THAT(window.callsSince(mark), IsEmpty()); // not even a repaint
@@ -108,10 +108,10 @@ class HumanMove : public ::testing::Test {
 };
 
 TEST_F(HumanMove, ListsTheTextAsTypedAndShowsTheLine) {
-    game.humanMove("B1-A1"); // the second letter is not read: this names B1-C1
+    game.humanMove("B1-A1"); // the dots in either order: this names A1-B1
 
     const std::int32_t line = game.board().lastMove();
-    EXPECT_EQ(game.board().lineToText(line), "B1-C1");
+    EXPECT_EQ(game.board().lineToText(line), "A1-B1");
     EXPECT_THAT(window.moveList(), ElementsAre("B1-A1"));
     EXPECT_THAT(window.callsSince(mark), ElementsAre(isCall(Service::addMoveText, "B1-A1", ""),
                                                      isCall(Service::redraw, "", "")));
@@ -163,6 +163,7 @@ TEST_F(HumanMove, DebugGivesWayToTheResultWhenTheMoveEndsTheGame) {
 struct RefusedText {
     const char* name;
     const char* text;
+    Refusal refusal = Refusal::noLine;
 };
 void PrintTo(const RefusedText& row, std::ostream* out) {
     *out << '"' << row.text << '"';
@@ -176,7 +177,7 @@ TEST_P(RefusedMove, ChangesNothing) {
     ASSERT_EQ(game.status(), "chains: 1");
     const std::size_t before = window.callCount();
 
-    game.humanMove(GetParam().text);
+    EXPECT_EQ(game.humanMove(GetParam().text), GetParam().refusal);
 
     EXPECT_EQ(game.status(), "chains: 1");
     EXPECT_EQ(window.callCount(), before);
@@ -187,11 +188,27 @@ TEST_P(RefusedMove, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RefusedMove,
-    ::testing::Values(RefusedText{"DrawnLine", "A1-B1"},
-                      RefusedText{"DrawnLineNamedByItsFirstDot", "A1-A9"}, RefusedText{"Empty", ""},
+    ::testing::Values(RefusedText{"DrawnLine", "A1-B1", Refusal::drawnLine},
+                      RefusedText{"DrawnLineTheOtherWay", "A2-A1", Refusal::drawnLine},
+                      RefusedText{"RowFarPastTheEdge", "A1-A9"}, RefusedText{"Empty", ""},
                       RefusedText{"OneDotOnly", "A1"}, RefusedText{"LowerCase", "a1-b1"},
-                      RefusedText{"BelowTheBoard", "A5-B5"}, RefusedText{"AboveTheBoard", "A0-B0"}),
+                      RefusedText{"BelowTheBoard", "A5-B5"}, RefusedText{"AboveTheBoard", "A0-B0"},
+                      RefusedText{"ColumnPastTheEdge", "E1-E2"},
+                      RefusedText{"RowPastTheEdgeIntoTheNext", "D1-E1"},
+                      RefusedText{"TwoDotsApart", "B2-D2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On 5 × 5 dots, texts that once drew another line: past the last column, into the next row,
+// and the dots right to left.
+TEST_F(HumanMove, OnFiveByFiveOnlyTheNamedLineIsDrawn) {
+    game.newGame(5);
+    EXPECT_EQ(game.humanMove("F1-F2"), Refusal::noLine);
+    EXPECT_EQ(game.humanMove("E1-F1"), Refusal::noLine);
+    EXPECT_EQ(game.board().historyCount(), 0);
+    EXPECT_EQ(game.humanMove("C3-B3"), Refusal::none);
+    EXPECT_EQ(game.board().lineToText(game.board().lastMove()), "B3-C3");
+    EXPECT_THAT(window.moveList(), ElementsAre("C3-B3"));
+}
 
 TEST_F(HumanMove, UndoTakesBackOneLineAndEmptiesTheStatus) {
     game.debug = true;

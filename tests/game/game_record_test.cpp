@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodRecord{"NoFinalLineBreak", "size 2\nA1-B1", 2, {0}},
         GoodRecord{"UndoTakesBackTheNewestMove", "size 3\nA1-B1\nB1-C1\nundo\nA2-B2\n", 3, {0, 5}},
         GoodRecord{"ALaterSizeStartsANewGame", "size 3\nA1-B1\nsize 4\nB1-C1\n", 4, {1}},
+        GoodRecord{"DotsInEitherOrder", "size 3\nB1-A1\nC3-C2\nB3-C3 undo\n", 3, {0, 9}},
         GoodRecord{"AFullBoard", "size 2\nA1-B1 A1-A2 B1-B2 A2-B2\n", 2, {0, 1, 2, 3}},
         GoodRecord{"AByteOrderMarkFirst", "\xEF\xBB\xBFsize 3\nA1-B1\n", 3, {0}},
         GoodRecord{"AByteOrderMarkBeforeAComment", "\xEF\xBB\xBF# a game\nsize 2\n", 2, {}},
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"SizeNotANumber", "size four\n", 1, "'four'"},
         BadRecord{"SizeWithTrailingText", "size 4x\n", 1, "'4x'"},
         BadRecord{"MoveOffTheBoard", "size 4\nA1-B1\nE1-F1\n", 3, "'E1-F1'"},
-        BadRecord{"MoveNotInTheBoardsSpelling", "size 4\nB1-A1\n", 2, "'B1-A1'"},
+        BadRecord{"MoveOfDotsNotNeighbours", "size 4\nA1-C1\n", 2, "'A1-C1'"},
+        BadRecord{"MovePastTheLastColumn", "size 5\nF1-F2\n", 2, "'F1-F2'"},
         BadRecord{"LineIndexIsNoMoveText", "size 4\n3\n", 2, "'3'"},
         BadRecord{"LowerCase", "size 4\na1-b1\n", 2, "'a1-b1'"},
         BadRecord{"MoveAlreadyDrawn", "size 4\nA1-B1 B1-C1\n\nA1-B1\n", 4, "already drawn"},
@@ -178,15 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
         PlayedGame{"AfterUndos", 3, {0, 9, -1, 2, 5, -1}, {0, 2}, "size 3\nA1-B1\nA1-A2\n"},
         PlayedGame{"LargestBoard", 26, {1299, 0}, {1299, 0}, "size 26\nY26-Z26\nA1-B1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(LineOfExactText, OnlyTheBoardsOwnSpelling) {
-    const Board board(3);
-    EXPECT_EQ(lineOfExactText(board, "A1-B1"), 0);
-    EXPECT_EQ(lineOfExactText(board, "C2-C3"), 9);
-    EXPECT_EQ(lineOfExactText(board, "B1-A1"), -1);
-    EXPECT_EQ(lineOfExactText(board, "C3-D3"), -1);
-    EXPECT_EQ(lineOfExactText(board, ""), -1);
-}
 
 } // namespace
 } // namespace lattix::test

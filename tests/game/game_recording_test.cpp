@@ -70,7 +70,7 @@ TEST(GameRecordOfTheGame, IsTheGameAsItStands) {
     FakeWindow window;
     Game game(window);
     EXPECT_EQ(game.record(), (GameRecord{4, {}}));
-    ASSERT_TRUE(playMoves(game, {"A1-B1", "C1-B1", "A2-B2"})); // C1-B1 reads as C1-D1
+    ASSERT_TRUE(playMoves(game, {"A1-B1", "D1-C1", "A2-B2"})); // D1-C1 reads as C1-D1
     game.undoMove();
     EXPECT_EQ(game.record(), (GameRecord{4, {0, 2}}));
     EXPECT_EQ(game.record(), recordOf(game.board()));
@@ -93,7 +93,7 @@ TEST(RecordTo, WritesEveryChangeSoThatTheRecordReadsBackAsTheGame) {
     game.recordTo(&writer, true);
     EXPECT_EQ(sink.held, "size 4\nA1-B1\n");
 
-    ASSERT_TRUE(playMoves(game, {"C1-B1", "A2-B2"})); // C1-B1 reads as C1-D1
+    ASSERT_TRUE(playMoves(game, {"D1-C1", "A2-B2"})); // D1-C1 reads as C1-D1
     game.undoMove();
     game.newGame(3);
     ASSERT_TRUE(playMoves(game, {"A1-B1", "B2-C2"}));

@@ -78,8 +78,9 @@ TEST_P(LongSearch, NewGameStopsItAndStartsNoGame) {
 }
 
 TEST_P(LongSearch, MovesAndRequestsToThinkAreIgnored) {
-    game.humanMove("A2-B2");
-    game.startAi();
+    EXPECT_EQ(game.humanMove("A2-B2"), Refusal::thinking);
+    EXPECT_EQ(game.startAi(), Refusal::thinking);
+    EXPECT_EQ(game.letComputerPlay(-1), Refusal::thinking);
     EXPECT_THAT(window.callsSince(mark), IsEmpty());
     EXPECT_EQ(game.status(), kThinking);
     EXPECT_TRUE(game.thinking());
@@ -87,7 +88,7 @@ TEST_P(LongSearch, MovesAndRequestsToThinkAreIgnored) {
     game.undoMove();
     ASSERT_TRUE(waitUntilIdle(game));
     expectOneComputerMove();
-    EXPECT_EQ(window.count(Service::readDepth), 1u);
+    EXPECT_EQ(window.count(Service::readDepth), 2u); // before the turn and before its search
 }
 
 TEST_P(LongSearch, PaintingSeesThePositionFromBeforeTheTurn) {
@@ -159,7 +160,7 @@ TEST_P(StopWhileReadingTheFields, EndsTheTurnsSearchAtOnce) {
     Game game{window};
     game.newGame(26);
     game.humanMove("M13-N13");
-    window.holdCall(GetParam(), 1);
+    window.holdCall(GetParam(), 2); // the turn's own read, after the check before it
     game.startAi();
     ASSERT_TRUE(window.waitUntilHeld());
 

@@ -7,6 +7,7 @@
 namespace lattix::testing {
 namespace {
 
+using ::testing::_;
 using ::testing::ElementsAre;
 
 // Whole games played by two humans, each beginning with A1-B1 and then a move that passes the
@@ -67,14 +68,14 @@ class ResultMessage : public ::testing::TestWithParam<Result> {
     Game game{window};
 };
 
-// The computer takes its side with a depth of 0, so each of its turns tries only A1-B1, which
-// is drawn, and fails: the humans' script then plays that side's moves too, and the game ends
-// on a human move with aiPlayer set.
+// The computer takes its side, and its turn finds the depth field emptied once it has started,
+// so it fails with no line played; later turns do not start with that field. The humans' script
+// then plays that side's moves too, and the game ends on a human move with aiPlayer set.
 TEST_P(ResultMessage, MatchesTheFinalScores) {
     const Result& row = GetParam();
     const std::vector<std::string>& moves = row.game->moves;
     game.newGame(row.game->size);
-    window.setDepth(0);
+    window.setDepths({1, 0});
 
     // A1-B1 passes the turn to player index 1, the second move passes it back.
     const std::size_t firstMoves = row.computer == kHumans ? moves.size() : 2u - row.computer;
@@ -144,10 +145,12 @@ TEST_P(AiOnAFinishedGame, AddsNoMoveAndSpeaksForTheSideToMove) {
     EXPECT_EQ(game.aiPlayer(), row.game->lastMover);
     EXPECT_EQ(game.board().historyCount(), std::int32_t(row.game->moves.size()));
     EXPECT_EQ(window.stats(), "Aistatistics:");
-    EXPECT_THAT(window.callsSince(mark), ElementsAre(isCall(Service::redraw, "", kThinking),
-                                                     isCall(Service::readTime, "", kThinking),
-                                                     isCall(Service::readDepth, "", kThinking),
-                                                     isCall(Service::redraw, "", row.status)));
+    EXPECT_THAT(window.callsSince(mark),
+                ElementsAre(isCall(Service::readTime, "", _), isCall(Service::readDepth, "", _),
+                            isCall(Service::redraw, "", kThinking),
+                            isCall(Service::readTime, "", kThinking),
+                            isCall(Service::readDepth, "", kThinking),
+                            isCall(Service::redraw, "", row.status)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, AiOnAFinishedGame,

@@ -168,7 +168,7 @@ TEST_F(MenuTest, ListsItsCommandsWithTheirShortcutsAfterTheStateLines) {
             !window.menu()->stateLines().contains(action->text()))
             commands << action->text() + "|" + action->shortcut().toString();
     EXPECT_EQ(commands,
-              (QStringList{"Hint|Ctrl+H", "Review game…|", "New game|Ctrl+N", "Undo move|Ctrl+Z",
+              (QStringList{"Hint|Ctrl+H", "Review game…|", "New game|", "Undo move|Ctrl+Z",
                            "Open record…|Ctrl+O", "Save record as…|Ctrl+S", "Perfect endgame|",
                            "Help|F1", "About|", "Quit|Ctrl+Q"}));
     for (const QAction* action : menu().actions()) {
@@ -176,6 +176,10 @@ TEST_F(MenuTest, ListsItsCommandsWithTheirShortcutsAfterTheStateLines) {
             EXPECT_FALSE(action->isEnabled()) << "a state line is no command";
         }
     }
+    QStringList newGames;
+    for (const QAction* action : window.menu()->newGameAction->menu()->actions())
+        newGames << action->text() + "|" + action->shortcut().toString();
+    EXPECT_EQ(newGames, (QStringList{"You first|", "Computer first|", "Two players|Ctrl+N"}));
     const QAction* perfect = window.menu()->perfectEndgameAction;
     EXPECT_TRUE(perfect->isCheckable());
     EXPECT_FALSE(perfect->isChecked()) << "off, as the game's engine was built";

@@ -406,9 +406,9 @@ TEST_F(MainWindowTest, EveryFieldHoldsAtMost256CharactersTypedOrPasted) {
 }
 
 TEST_F(MainWindowTest, AMoveFieldOf25CharactersSendsItsFirst19) {
-    // Cut after 19 characters the second row number is 1: the horizontal line A1-B1. Read
-    // whole it would be 1000000, which names the vertical line A1-A2.
-    const QString first19 = "A1-B" + QString(14, ' ') + "1";
+    // Cut after 19 characters the text is A1-B1 with blanks after it. Read whole it would end
+    // in digits, and name no line.
+    const QString first19 = "A1-B1" + QString(14, ' ');
     setField(window.moveEdit, first19 + "000000");
     ASSERT_EQ(window.moveEdit->text().size(), 25);
     press(window.execMoveButton);

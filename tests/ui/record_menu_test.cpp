@@ -143,7 +143,7 @@ TEST_F(RecordMenuTest, NoFileChosenChangesNothing) {
 }
 
 TEST_F(RecordMenuTest, SaveWritesTheGameAsARecordThatOpensAgain) {
-    play({"C1-B1", "A1-A2", "B2-B3"}); // the field reads C1-B1 as C1-D1
+    play({"D1-C1", "A1-A2", "B2-B3"}); // the field reads D1-C1 as C1-D1
     const std::string path = file("saved", "what was there before\n");
     choose(path);
     ctrl(Qt::Key_S);

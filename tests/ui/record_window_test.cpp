@@ -94,7 +94,7 @@ TEST_F(RecordWindowTest, MovesTypedClickedAndTakenBackAreAppendedAsTheyArePlayed
     start(file("game", "size 4\nA1-B1\n"), record);
     EXPECT_EQ(textOf(record), "size 4\nA1-B1\n");
 
-    window.moveEdit->setText("C1-B1"); // the field's reading: C1-D1
+    window.moveEdit->setText("D1-C1"); // the dots in either order: C1-D1
     QTest::mouseClick(window.execMoveButton, Qt::LeftButton);
     EXPECT_EQ(textOf(record), "size 4\nA1-B1\nC1-D1\n");
     QTest::mouseClick(window.undoButton, Qt::LeftButton);
