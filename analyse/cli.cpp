@@ -61,7 +61,8 @@ to move and runs one search of at most DEPTH iterations.
   --solve    the same at the depth of every line left: the exact result of the game
   --review   how much each move of the game of --game gave away (see below); --time
              is then the time for each position (default 2000)
-  --game F   the position of the game record F; the README describes the format
+  --game F   the position of the game record F; man lattix-analyse describes the
+             format
   --json     the same results as one JSON object a line
   --exact-endgame  the exact solver works beside the search, on half the threads, the
              search keeping half its table; when it proves the result in time, the
