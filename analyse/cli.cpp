@@ -112,7 +112,7 @@ before is the margin the mover could have kept, after the margin the move keeps 
 keeps the move, so both are the mover's), loss the difference, best the moves that keep
 before. A position is solved exactly with three quarters of its time; when that cannot
 finish, the deepest search that finishes in the rest gives an estimate ("estimate depth=D",
-in hundredths of a box, the chains counted); when none does, the numbers are "?", "unknown".
+its margins rounded to whole boxes); when none does, the numbers are "?", "unknown".
 
 --bench searches a fixed set of positions (3 to 26 dots: openings, middle games with
 chains, quads open for capture) to fixed depths and prints, for each, its nodes, leaves
