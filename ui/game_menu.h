@@ -69,6 +69,7 @@ class GameMenu : public QObject {
     QAction* openAction = nullptr;
     QAction* saveAction = nullptr;
     QAction* perfectEndgameAction = nullptr; // checked while the exact endgame is on
+    QAction* restoreDefaultsAction = nullptr;
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* quitAction = nullptr;
@@ -91,6 +92,7 @@ class GameMenu : public QObject {
     void openRecord(); // in menu_records.cpp
     void saveRecord();
     void switchPerfectEndgame();
+    void restoreDefaults();
     void help();
     void about();
     void quit();
