@@ -66,8 +66,9 @@ void MainWindow::create(Game& game) {
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
     setAutoFillBackground(true);
+    move(0, 0);
+    QWidget::resize(kClientWidth, kClientHeight);
     createControls(this);
-    restoreFirstValues();
     describeControls();
     menu_ = new GameMenu(*this, game);
     brushes = makePatternBrushes();
