@@ -75,7 +75,7 @@ std::string shellWord(const std::string& path) {
 
 std::string noDisplayLine(const std::string& programPath) {
     return "lattix: no display could be opened; set DISPLAY or WAYLAND_DISPLAY, or run under a "
-           "virtual X server (xvfb-run " +
+           "virtual X server (xvfb-run -a " +
            shellWord(programPath) + ")\n";
 }
 

@@ -17,7 +17,7 @@ namespace {
 // It names the program by its absolute path, which runs it wherever the shell is.
 const std::string kNoDisplayLine =
     "lattix: no display could be opened; set DISPLAY or WAYLAND_DISPLAY, or run under a "
-    "virtual X server (xvfb-run " LATTIX_PROGRAM ")\n";
+    "virtual X server (xvfb-run -a " LATTIX_PROGRAM ")\n";
 
 // No display of any kind, so that anything that reached Qt would fail.
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
@@ -107,7 +107,7 @@ TEST(ProgramCommandLine, NoDisplayMessageNamesACommandThatRunsTheProgram) {
     const ProgramOutcome refused = runToEnd({link}, environmentWith(kNoDisplay, {}));
     EXPECT_EQ(refused.status, 1);
     ASSERT_EQ(refused.err, kNoDisplayLine);
-    const std::string::size_type start = refused.err.find("(xvfb-run ") + 1;
+    const std::string::size_type start = refused.err.find("(xvfb-run -a ") + 1;
     const std::string command = refused.err.substr(start, refused.err.rfind(')') - start);
     const ProgramOutcome ran =
         runToEnd({"/bin/sh", "-c", "cd / && " + command + " --version"},
