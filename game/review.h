@@ -32,7 +32,7 @@ enum class Certainty {
 // best play from there (a capture keeps the move, so "after" is the mover's margin whether it
 // captured or not): exact ones are whole boxes; an estimate is the search's value at its
 // horizon, the boxes won by then and a few hundredths for the chains. The review shows them
-// in whole boxes (the Boxes functions), an estimate's rounded.
+// in whole boxes (boxesBefore(), boxesAfter(), boxesLost()), an estimate's rounded.
 struct MoveReview {
     std::int32_t ply = 0;    // from 1
     std::int32_t player = 0; // who moved: 1 or 2
