@@ -61,7 +61,8 @@ to move and runs one search of at most DEPTH iterations.
   --solve    the same at the depth of every line left: the exact result of the game
   --review   how much each move of the game of --game gave away (see below); --time
              is then the time for each position (default 2000)
-  --game F   the position of the game record F; the README describes the format
+  --game F   the position of the game record F; man lattix-analyse describes the
+             format
   --json     the same results as one JSON object a line
   --exact-endgame  the exact solver works beside the search, on half the threads, the
              search keeping half its table; when it proves the result in time, the
@@ -111,7 +112,7 @@ before is the margin the mover could have kept, after the margin the move keeps 
 keeps the move, so both are the mover's), loss the difference, best the moves that keep
 before. A position is solved exactly with three quarters of its time; when that cannot
 finish, the deepest search that finishes in the rest gives an estimate ("estimate depth=D",
-in hundredths of a box, the chains counted); when none does, the numbers are "?", "unknown".
+its margins rounded to whole boxes); when none does, the numbers are "?", "unknown".
 
 --bench searches a fixed set of positions (3 to 26 dots: openings, middle games with
 chains, quads open for capture) to fixed depths and prints, for each, its nodes, leaves

@@ -21,9 +21,9 @@ std::string reviewJson(const MoveReview& review) {
     JsonObject line("review");
     line.number("ply", review.ply).number("player", review.player).text("move", review.move);
     if (review.known()) {
-        line.raw("before", boxesText(review.before))
-            .raw("after", boxesText(review.after))
-            .raw("loss", boxesText(review.loss()));
+        line.number("before", review.boxesBefore())
+            .number("after", review.boxesAfter())
+            .number("loss", review.boxesLost());
     } else {
         line.null("before").null("after").null("loss");
     }
@@ -44,7 +44,7 @@ std::string summaryJson(const PlayerSummary& summary) {
         .number("player", summary.player)
         .number("moves", summary.moves)
         .number("errors", summary.errors)
-        .raw("given", boxesText(summary.givenAway))
+        .number("given", summary.givenAway)
         .number("estimated", summary.estimated)
         .number("unknown", summary.unknown)
         .str();
@@ -59,18 +59,17 @@ std::string formatReview(const MoveReview& review) {
     if (!review.known())
         return join({start, " before=? after=? loss=? best=? unknown"});
     const bool estimate = review.certainty == Certainty::estimate;
-    return join({start, " before=", boxesText(review.before), " after=", boxesText(review.after),
-                 " loss=", boxesText(review.loss()), " best=", joined(review.best, ","), " ",
-                 certaintyWord(review.certainty), estimate ? " depth=" : "",
-                 estimate ? std::to_string(review.depth) : ""});
+    return join({start, " before=", std::to_string(review.boxesBefore()), " after=",
+                 std::to_string(review.boxesAfter()), " loss=", std::to_string(review.boxesLost()),
+                 " best=", joined(review.best, ","), " ", certaintyWord(review.certainty),
+                 estimate ? " depth=" : "", estimate ? std::to_string(review.depth) : ""});
 }
 
 std::string formatSummary(const PlayerSummary& summary) {
-    return join(
-        {"summary player=", std::to_string(summary.player),
-         " moves=", std::to_string(summary.moves), " errors=", std::to_string(summary.errors),
-         " given=", boxesText(summary.givenAway), " estimated=", std::to_string(summary.estimated),
-         " unknown=", std::to_string(summary.unknown)});
+    return join({"summary player=", std::to_string(summary.player), " moves=",
+                 std::to_string(summary.moves), " errors=", std::to_string(summary.errors),
+                 " given=", std::to_string(summary.givenAway), " estimated=",
+                 std::to_string(summary.estimated), " unknown=", std::to_string(summary.unknown)});
 }
 
 void reviewRecord(Engine& engine, const GameRecord& record, std::int32_t timeMs, bool json,

@@ -13,8 +13,8 @@ namespace lattix::analyse {
 
 // The text line of a reviewed move, without its line break:
 //   ply=3 player=2 move=B1-C1 before=2 after=-1 loss=3 best=A1-A2,C1-C2 exact
-// an estimate ends "estimate depth=D" and shows hundredths; an unknown move shows ? for each
-// number, best=? and "unknown".
+// the numbers are whole boxes, an estimate's rounded; it ends "estimate depth=D". An unknown
+// move shows ? for each number, best=? and "unknown".
 std::string formatReview(const MoveReview& review);
 // summary player=P moves=N errors=E given=G estimated=S unknown=U
 std::string formatSummary(const PlayerSummary& summary);

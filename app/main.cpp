@@ -9,6 +9,7 @@
 #include "app/open_application.h"
 #include "game/game.h"
 #include "game/record_files.h"
+#include "ui/kept_settings.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
         // board first needs it, before a computer move.
         lattix::Game game(window, search);
         window.create(game);
+        // Before the record starts, so that a first game of the size kept is the record's.
+        lattix::KeptSettings kept(window, game, lattix::settingsFile(), [](const QString& problem) {
+            std::cerr << problem.toStdString() << '\n';
+        });
         records.start(game);
         if (records.failed()) {
             // The record took not even the game as it stands (a full disk, /dev/full).

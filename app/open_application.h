@@ -3,16 +3,20 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
 namespace lattix {
 
-// The line that the program ends with, status 1, where no display can be opened.
-inline constexpr const char* kNoDisplayLine =
-    "lattix: no display could be opened; set DISPLAY or WAYLAND_DISPLAY, or run under a "
-    "virtual X server (xvfb-run lattix)\n";
+// The line that the program ends with, status 1, where no display can be opened. It names the
+// command that runs this very program on a virtual X server: the program's absolute path, as
+// the folder it was built in or /usr/games may be on no PATH.
+std::string noDisplayLine(const std::string& programPath);
+
+// The running program's absolute path (/proc/self/exe); argv0 where the system does not say.
+std::string runningProgramPath(const char* argv0);
 
 // The application object. Where Qt finds no display to open, the program ends here with
-// kNoDisplayLine on stderr instead of Qt's abort and its advice to reinstall. Qt's messages of
+// noDisplayLine() on stderr instead of Qt's abort and its advice to reinstall. Qt's messages of
 // the start are held until it is known to have succeeded, then passed on as Qt would print them.
 // argc must outlive the application.
 std::unique_ptr<QApplication> openApplication(int& argc, char** argv);

@@ -1,7 +1,6 @@
 #include "game/review.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -92,7 +91,7 @@ std::array<PlayerSummary, 2> summarise(std::span<const MoveReview> moves) {
         }
         summary.estimated += move.certainty == Certainty::estimate;
         summary.errors += move.error();
-        summary.givenAway += move.loss();
+        summary.givenAway += move.boxesLost();
     }
     return summaries;
 }
@@ -109,14 +108,17 @@ const char* certaintyWord(Certainty certainty) {
     return "unknown";
 }
 
-std::string boxesText(std::int32_t hundredths) {
-    if (hundredths % 100 == 0)
-        return std::to_string(hundredths / 100);
-    const std::int32_t magnitude = std::abs(hundredths);
-    char text[24];
-    std::snprintf(text, sizeof text, "%s%d.%02d", hundredths < 0 ? "-" : "", int(magnitude / 100),
-                  int(magnitude % 100));
-    return text;
+std::int32_t wholeBoxes(std::int32_t hundredths) {
+    const std::int32_t boxes = (std::abs(hundredths) + 50) / 100;
+    return hundredths < 0 ? -boxes : boxes;
+}
+
+std::int32_t MoveReview::boxesBefore() const {
+    return wholeBoxes(before);
+}
+
+std::int32_t MoveReview::boxesAfter() const {
+    return wholeBoxes(after);
 }
 
 } // namespace lattix

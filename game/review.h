@@ -31,7 +31,8 @@ enum class Certainty {
 // are in hundredths of a box, the engine's unit, from the view of the player who moved, with
 // best play from there (a capture keeps the move, so "after" is the mover's margin whether it
 // captured or not): exact ones are whole boxes; an estimate is the search's value at its
-// horizon, the boxes won by then and a few hundredths for the chains.
+// horizon, the boxes won by then and a few hundredths for the chains. The review shows them
+// in whole boxes (boxesBefore(), boxesAfter(), boxesLost()), an estimate's rounded.
 struct MoveReview {
     std::int32_t ply = 0;    // from 1
     std::int32_t player = 0; // who moved: 1 or 2
@@ -45,9 +46,14 @@ struct MoveReview {
 
     bool known() const { return certainty != Certainty::unknown; }
     std::int32_t loss() const { return before - after; } // only when known; never below 0
+    // The margins and the loss in whole boxes; the loss is that of the rounded margins, so that
+    // the three numbers shown agree. Only when known; the loss is never below 0.
+    std::int32_t boxesBefore() const;
+    std::int32_t boxesAfter() const;
+    std::int32_t boxesLost() const { return boxesBefore() - boxesAfter(); }
     // A move that gave away a box or more: every loss of an exact move, and of an estimate one
     // that the chains alone do not make.
-    bool error() const { return known() && loss() >= 100; }
+    bool error() const { return known() && boxesLost() >= 1; }
 };
 
 // What one player's moves gave away.
@@ -55,7 +61,7 @@ struct PlayerSummary {
     std::int32_t player = 0; // 1 or 2
     std::int32_t moves = 0;
     std::int32_t errors = 0;    // moves that gave away a box or more
-    std::int32_t givenAway = 0; // the losses summed, in hundredths of a box
+    std::int32_t givenAway = 0; // the losses summed, in whole boxes (boxesLost)
     std::int32_t estimated = 0; // moves whose numbers are estimates
     std::int32_t unknown = 0;   // moves with no numbers, left out of errors and givenAway
 };
@@ -81,8 +87,7 @@ std::array<PlayerSummary, 2> summarise(std::span<const MoveReview> moves);
 // "exact", "estimate" or "unknown".
 const char* certaintyWord(Certainty certainty);
 
-// Hundredths of a box as the review shows them: whole boxes as an integer ("-3"), others with
-// two decimals ("1.49", "-0.02").
-std::string boxesText(std::int32_t hundredths);
+// Hundredths of a box rounded to whole boxes, halves away from 0: 149 is 1, 150 is 2, -150 is -2.
+std::int32_t wholeBoxes(std::int32_t hundredths);
 
 } // namespace lattix

@@ -36,6 +36,10 @@ GameMenu::GameMenu(MainWindow& window, Game& game)
         "The computer runs an exact solver beside its search, on half its "
         "threads, and plays the best move as soon as the solver proves it, on boards "
         "of up to 6 × 6 dots."));
+    restoreDefaultsAction = command("Restore defaults", {}, &GameMenu::restoreDefaults);
+    restoreDefaultsAction->setToolTip(
+        QStringLiteral("Depth 25, time 5000 ms, size 4, Perfect endgame off, and the window "
+                       "back at its first place and size."));
     helpAction = command("Help", QKeySequence(Qt::Key_F1), &GameMenu::help);
     aboutAction = command("About", {}, &GameMenu::about);
     quitAction = command("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &GameMenu::quit);
@@ -110,7 +114,7 @@ void GameMenu::build() {
     menu_->addSeparator();
     menu_->addActions({openAction, saveAction});
     menu_->addSeparator();
-    menu_->addAction(perfectEndgameAction);
+    menu_->addActions({perfectEndgameAction, restoreDefaultsAction});
     menu_->addSeparator();
     menu_->addActions({helpAction, aboutAction});
     menu_->addSeparator();
@@ -172,7 +176,7 @@ void GameMenu::refresh() {
 // The commands that the game does not take now, shown disabled: the hint while the computer
 // thinks (the engine runs one search at a time) or when no line is left; the review, Open and
 // Save while the computer changes the board, the review also before the first move; Perfect
-// endgame while the computer thinks, as its engine is built anew.
+// endgame and Restore defaults while the computer thinks, as its engine is built anew.
 void GameMenu::enableForState() {
     const bool idle = !game_.thinking();
     hintAction->setEnabled(idle && game_.board().freeCount() > 0);
@@ -180,6 +184,7 @@ void GameMenu::enableForState() {
     openAction->setEnabled(idle);
     saveAction->setEnabled(idle);
     perfectEndgameAction->setEnabled(idle);
+    restoreDefaultsAction->setEnabled(idle);
 }
 
 bool GameMenu::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,9 @@
 #include "game/hint.h"
 
 class QAction;
+class QDate;
 class QDialog;
+class QFileDialog;
 class QKeySequence;
 class QMenu;
 class QPoint;
@@ -25,13 +27,21 @@ namespace lattix {
 class Game;
 class MainWindow;
 
-// How Open and Save ask for a file: the path chosen, empty when none. Tests replace them.
+// How Open and Save ask for a file: the path chosen, empty when none; Save proposes a name.
+// Tests replace them.
 struct RecordPaths {
     std::function<QString(QWidget* parent)> open;
-    std::function<QString(QWidget* parent)> save;
+    std::function<QString(QWidget* parent, const QString& proposedName)> save;
 };
 // The file dialogs over the record format.
 RecordPaths fileDialogs();
+// The dialogs that fileDialogs() runs. Open lists every file, a record of any name, with a
+// filter of the records' extension as well; Save proposes proposedName in the user's documents
+// folder (home where there is none), the records' filter first.
+std::unique_ptr<QFileDialog> openRecordDialog(QWidget* parent);
+std::unique_ptr<QFileDialog> saveRecordDialog(QWidget* parent, const QString& proposedName);
+// The name Save proposes for a game of dots × dots dots on date: lattix-2027-01-05-4x4.txt.
+QString proposedRecordName(const QDate& date, std::int32_t dots);
 
 // Who plays a new game that the menu starts, and an opened record from then on.
 enum class NewGameSides { youFirst, computerFirst, twoPlayers };
@@ -74,6 +84,7 @@ class GameMenu : public QObject {
     QAction* openAction = nullptr;
     QAction* saveAction = nullptr;
     QAction* perfectEndgameAction = nullptr; // checked while the exact endgame is on
+    QAction* restoreDefaultsAction = nullptr;
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* quitAction = nullptr;
@@ -99,6 +110,7 @@ class GameMenu : public QObject {
     void openRecord(); // in menu_records.cpp
     void saveRecord();
     void switchPerfectEndgame();
+    void restoreDefaults();
     void help();
     void about();
     void quit();

@@ -68,6 +68,18 @@ void GameMenu::switchPerfectEndgame() {
     refresh();
 }
 
+// Between the computer's turns only, as Perfect endgame. The game goes on; New Game then starts
+// one of the size restored.
+void GameMenu::restoreDefaults() {
+    if (game_.thinking())
+        return;
+    window_.restoreFirstValues();
+    if (game_.exactEndgame())
+        game_.useExactEndgame(false);
+    perfectEndgameAction->setChecked(game_.exactEndgame());
+    refresh();
+}
+
 void GameMenu::help() {
     if (helpDialog_ == nullptr)
         helpDialog_ = openHelpDialog(&window_);

@@ -59,6 +59,9 @@ be read leaves the game as it is and says why in the status line</td></tr>
 search, on half its threads, and plays the best move as soon as the solver proves it, on boards
 of up to 6 × 6 dots; switched between the computer's moves, as <tt>--exact-endgame</tt> starts
 it</td></tr>
+<tr><td><b>Restore defaults</b></td><td></td><td>depth 25, time 5000, size 4, Perfect endgame
+off and the window at its first place and size; the fields and these are kept from one run to
+the next</td></tr>
 <tr><td><b>Help</b></td><td>F1</td><td>this text</td></tr>
 <tr><td><b>Quit</b></td><td>Ctrl+Q</td><td>closes the window</td></tr>
 </table>)");

@@ -96,9 +96,9 @@ void MainWindow::shutDown() {
 }
 
 void MainWindow::createControls(QWidget* parent) {
-    depthEdit = makeEdit(parent, "25", 60);
-    timeEdit = makeEdit(parent, "5000", 80);
-    sizeEdit = makeEdit(parent, "4", 100);
+    depthEdit = makeEdit(parent, kFirstDepth, 60);
+    timeEdit = makeEdit(parent, kFirstTime, 80);
+    sizeEdit = makeEdit(parent, kFirstSize, 100);
     moveEdit = makeEdit(parent, "A1-B1", 120);
     newGameButton = makeButton(parent, "New Game", 140);
     execMoveButton = makeButton(parent, "Exec Move", 160);
@@ -212,6 +212,14 @@ void MainWindow::switchDebug() {
     game_->debug = debug;
     debugButton->setText(debug ? QStringLiteral("DBG OFF") : QStringLiteral("DBG ON"));
     redraw();
+}
+
+void MainWindow::restoreFirstValues() {
+    depthEdit->setText(QString::fromLatin1(kFirstDepth));
+    timeEdit->setText(QString::fromLatin1(kFirstTime));
+    sizeEdit->setText(QString::fromLatin1(kFirstSize));
+    move(0, 0);
+    QWidget::resize(kClientWidth, kClientHeight);
 }
 
 void MainWindow::onClick(std::int32_t x, std::int32_t y, bool execute) {

@@ -59,6 +59,9 @@ class MainWindow : public QWidget, public WindowServices {
     void aiMove();      // Ai Do Move
     void undoMove();    // Undo move
     void switchDebug(); // DBG ON / DBG OFF
+    // The depth, time and size fields' first texts and the window's first place and size, as
+    // the program starts with them; Perfect endgame is the menu's.
+    void restoreFirstValues();
 
     // Says in the balloon why the game refused an input: beside the field that the refusal
     // names (the move field for a move), or beside anchor when given. input is the text read.
@@ -83,6 +86,10 @@ class MainWindow : public QWidget, public WindowServices {
     GameMenu* menu() const { return menu_; }
 
     static constexpr int kFieldCapacity = 256; // characters that an edit field holds
+    // The first texts of the depth, time and size fields.
+    static constexpr const char* kFirstDepth = "25";
+    static constexpr const char* kFirstTime = "5000";
+    static constexpr const char* kFirstSize = "4";
 
     // The controls in creation order; null until create().
     QLineEdit* depthEdit = nullptr;

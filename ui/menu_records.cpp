@@ -1,12 +1,15 @@
 // Open record… and Save record as…: the game records of `lattix FILE` and `--record FILE`,
 // through file dialogs.
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStandardPaths>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +23,8 @@ namespace lattix {
 
 namespace {
 
-const QString kRecordFilter = QStringLiteral("Game records (*.txt);;All files (*)");
+const QString kRecordsFilter = QStringLiteral("Game records (*.txt)");
+const QString kAllFilesFilter = QStringLiteral("All files (*)");
 
 // A record kept in memory, which takes every line.
 class RecordText : public RecordSink {
@@ -73,14 +77,43 @@ void warn(QWidget* parent, const QString& text) {
 
 } // namespace
 
+std::unique_ptr<QFileDialog> openRecordDialog(QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Open game record"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // A record is known by what it holds, not by its name: every file is listed at first.
+    dialog->setNameFilters({kAllFilesFilter, kRecordsFilter});
+    dialog->selectNameFilter(kAllFilesFilter);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> saveRecordDialog(QWidget* parent, const QString& proposedName) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Save game record as"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({kRecordsFilter, kAllFilesFilter});
+    dialog->selectNameFilter(kRecordsFilter);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    dialog->setDirectory(folder);
+    dialog->selectFile(proposedName);
+    return dialog;
+}
+
+QString proposedRecordName(const QDate& date, std::int32_t dots) {
+    return QStringLiteral("lattix-%1-%2x%2.txt").arg(date.toString(Qt::ISODate)).arg(dots);
+}
+
 RecordPaths fileDialogs() {
-    return {[](QWidget* parent) {
-                return QFileDialog::getOpenFileName(parent, QStringLiteral("Open game record"), {},
-                                                    kRecordFilter);
-            },
-            [](QWidget* parent) {
-                return QFileDialog::getSaveFileName(parent, QStringLiteral("Save game record as"),
-                                                    {}, kRecordFilter);
+    const auto chosen = [](QFileDialog& dialog) {
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().constFirst()
+                   : QString();
+    };
+    return {[chosen](QWidget* parent) { return chosen(*openRecordDialog(parent)); },
+            [chosen](QWidget* parent, const QString& proposedName) {
+                return chosen(*saveRecordDialog(parent, proposedName));
             }};
 }
 
@@ -108,7 +141,8 @@ void GameMenu::openRecord() {
 void GameMenu::saveRecord() {
     if (game_.thinking())
         return;
-    const QString path = paths_.save(&window_);
+    const QString path =
+        paths_.save(&window_, proposedRecordName(QDate::currentDate(), game_.board().size()));
     if (path.isEmpty() || game_.thinking())
         return;
     if (const std::optional<QString> failure = writeWhole(path, recordText(game_.record())))

@@ -16,8 +16,19 @@ const QStringList kColumns = {"Ply",   "Player", "Move",       "Before",
                               "After", "Loss",   "Best moves", "Found"};
 const QColor kErrorBackground(255, 215, 215);
 
-QString number(std::int32_t hundredths, const MoveReview& move) {
-    return move.known() ? QString::fromStdString(boxesText(hundredths)) : QStringLiteral("?");
+constexpr int kBestColumn = 6;
+
+// "1 move", "2 moves".
+QString counted(std::int64_t count, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// Whole boxes; an estimate's marked as one.
+QString number(std::int32_t boxes, const MoveReview& move) {
+    if (!move.known())
+        return QStringLiteral("?");
+    const QString text = QString::number(boxes);
+    return move.certainty == Certainty::estimate ? QStringLiteral("≈") + text : text;
 }
 
 QStringList cellsOf(const MoveReview& move) {
@@ -28,19 +39,20 @@ QStringList cellsOf(const MoveReview& move) {
     if (move.certainty == Certainty::estimate)
         found += QStringLiteral(", depth %1").arg(move.depth);
     return {QString::number(move.ply),         QString::number(move.player),
-            QString::fromStdString(move.move), number(move.before, move),
-            number(move.after, move),          number(move.loss(), move),
+            QString::fromStdString(move.move), number(move.boxesBefore(), move),
+            number(move.boxesAfter(), move),   number(move.boxesLost(), move),
             best.join(QStringLiteral(" ")),    found};
 }
 
 QString summaryText(const std::vector<MoveReview>& moves) {
     QStringList players;
     for (const PlayerSummary& s : summarise(moves)) {
-        QString text = QStringLiteral("P%1: %2 moves, %3 errors, %4 boxes given away")
+        QString text = QStringLiteral("P%1: %2, %3, %4%5 given away")
                            .arg(s.player)
-                           .arg(s.moves)
-                           .arg(s.errors)
-                           .arg(QString::fromStdString(boxesText(s.givenAway)));
+                           .arg(counted(s.moves, "move", "moves"))
+                           .arg(counted(s.errors, "error", "errors"))
+                           .arg(s.estimated > 0 ? QStringLiteral("about ") : QString())
+                           .arg(counted(s.givenAway, "box", "boxes"));
         if (s.estimated > 0)
             text += QStringLiteral(", %1 estimated").arg(s.estimated);
         if (s.unknown > 0)
@@ -59,7 +71,8 @@ ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
     auto* about = new QLabel(
         QStringLiteral("Before: the margin in boxes that the mover could have had; after: the "
                        "margin the move keeps; loss: what it gave away. Exact where the position "
-                       "is solved within %1 s, else the estimate of the deepest search. "
+                       "is solved within %1 s, else the estimate of the deepest search, rounded "
+                       "to whole boxes and marked ≈. "
                        "Double-click a move to go back to it.")
             .arg(timeMs / 1000.0),
         this);
@@ -70,7 +83,14 @@ ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->horizontalHeader()->setStretchLastSection(true);
+    // Every column as wide as its longest text, the best moves taking what is left, so that
+    // each number and word reads whole at the dialog's first size.
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(kBestColumn, QHeaderView::Stretch);
+    // A long list of best moves goes on over lines of its own.
+    table->setWordWrap(true);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(table);
     progress = new QLabel(this);
     layout->addWidget(progress);
@@ -119,7 +139,8 @@ void ReviewDialog::addMove(const MoveReview& move) {
 
 void ReviewDialog::finish() {
     finished_ = true;
-    progress->setText(QStringLiteral("%1 moves reviewed.").arg(reviews_.size()));
+    progress->setText(counted(std::int64_t(reviews_.size()), "move", "moves") +
+                      QStringLiteral(" reviewed."));
     summary->setText(summaryText(reviews_));
 }
 

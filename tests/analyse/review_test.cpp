@@ -183,21 +183,20 @@ INSTANTIATE_TEST_SUITE_P(
         ShortReview{"Estimate",
                     {"--review", "--time", "2000", "--game", "-"},
                     "size 6\nB2-C2\n",
-                    {R"(ply=1 player=1 move=B2-C2 before=-?\d+(\.\d\d)? after=-?\d+(\.\d\d)? )"
-                     R"(loss=\d+(\.\d\d)? best=[A-F1-6,-]+ estimate depth=\d+)",
-                     R"(summary player=1 moves=1 errors=[01] given=\S+ estimated=1 unknown=0)",
+                    {R"(ply=1 player=1 move=B2-C2 before=-?\d+ after=-?\d+ )"
+                     R"(loss=\d+ best=[A-F1-6,-]+ estimate depth=\d+)",
+                     R"(summary player=1 moves=1 errors=[01] given=\d+ estimated=1 unknown=0)",
                      "summary player=2 moves=0 errors=0 given=0 estimated=0 unknown=0"}},
-        ShortReview{
-            "EstimateAsJson",
-            {"--review", "--json", "--time", "2000", "--game", "-"},
-            "size 6\nB2-C2\n",
-            {R"(\{"type":"review","ply":1,"player":1,"move":"B2-C2","before":-?\d+(\.\d\d)?,)"
-             R"("after":-?\d+(\.\d\d)?,"loss":\d+(\.\d\d)?,"best":\["[A-F1-6",-]+\],)"
-             R"("exact":false,"depth":\d+\})",
-             R"(\{"type":"summary","player":1,"moves":1,"errors":[01],"given":[0-9.]+,)"
-             R"("estimated":1,"unknown":0\})",
-             R"(\{"type":"summary","player":2,"moves":0,"errors":0,"given":0,)"
-             R"("estimated":0,"unknown":0\})"}},
+        ShortReview{"EstimateAsJson",
+                    {"--review", "--json", "--time", "2000", "--game", "-"},
+                    "size 6\nB2-C2\n",
+                    {R"(\{"type":"review","ply":1,"player":1,"move":"B2-C2","before":-?\d+,)"
+                     R"("after":-?\d+,"loss":\d+,"best":\["[A-F1-6",-]+\],)"
+                     R"("exact":false,"depth":\d+\})",
+                     R"(\{"type":"summary","player":1,"moves":1,"errors":[01],"given":\d+,)"
+                     R"("estimated":1,"unknown":0\})",
+                     R"(\{"type":"summary","player":2,"moves":0,"errors":0,"given":0,)"
+                     R"("estimated":0,"unknown":0\})"}},
         ShortReview{"Unknown",
                     {"--review", "--time", "-1", "--game", "-"},
                     "size 3\nA1-B1\n",

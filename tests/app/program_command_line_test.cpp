@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
@@ -13,9 +14,10 @@
 namespace lattix {
 namespace {
 
-constexpr const char* kNoDisplayLine =
+// It names the program by its absolute path, which runs it wherever the shell is.
+const std::string kNoDisplayLine =
     "lattix: no display could be opened; set DISPLAY or WAYLAND_DISPLAY, or run under a "
-    "virtual X server (xvfb-run lattix)\n";
+    "virtual X server (xvfb-run -a " LATTIX_PROGRAM ")\n";
 
 // No display of any kind, so that anything that reached Qt would fail.
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
@@ -29,7 +31,7 @@ struct Row {
     std::vector<std::string> args;
     int status;
     const char* out; // its first line
-    const char* err; // the whole of it
+    std::string err; // the whole of it
     std::vector<std::string> env = {};
 };
 
@@ -93,6 +95,27 @@ TEST(ProgramCommandLine, RefusesToGoOnInARecordThatDoesNotOpen) {
               "lattix: line 3: move 'A1-B1' is a line already drawn \u2014 '" + record + "'\n");
     EXPECT_EQ(contentsOf(record), text);
     unlink(record.c_str());
+}
+
+// The command of the message runs the program, started through a link of another folder, from
+// a folder where it is not, and with no folder of it on PATH.
+TEST(ProgramCommandLine, NoDisplayMessageNamesACommandThatRunsTheProgram) {
+    const std::string folder = testing::TempDir() + "program_elsewhere_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string link = folder + "/game";
+    ASSERT_EQ(symlink(LATTIX_PROGRAM, link.c_str()), 0);
+    const ProgramOutcome refused = runToEnd({link}, environmentWith(kNoDisplay, {}));
+    EXPECT_EQ(refused.status, 1);
+    ASSERT_EQ(refused.err, kNoDisplayLine);
+    const std::string::size_type start = refused.err.find("(xvfb-run -a ") + 1;
+    const std::string command = refused.err.substr(start, refused.err.rfind(')') - start);
+    const ProgramOutcome ran =
+        runToEnd({"/bin/sh", "-c", "cd / && " + command + " --version"},
+                 environmentWith(kNoDisplay, {"PATH=/usr/local/bin:/usr/bin:/bin"}));
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(firstLine(ran.out), "lattix (Lattix AI) " LATTIX_VERSION);
+    unlink(link.c_str());
+    rmdir(folder.c_str());
 }
 
 } // namespace

@@ -228,35 +228,71 @@ TEST(ReviewSummary, CountsEachPlayersMovesErrorsOfABoxOrMoreAndTheBoxesGivenAway
     EXPECT_EQ(summary[0].player, 1);
     EXPECT_EQ(summary[0].moves, 5);
     EXPECT_EQ(summary[0].errors, 1) << "the estimate's 0.29 is not a box";
-    EXPECT_EQ(summary[0].givenAway, 149);
+    EXPECT_EQ(summary[0].givenAway, 2) << "the estimate's 2.50 - 1.30, in whole boxes 3 - 1";
     EXPECT_EQ(summary[0].estimated, 3);
     EXPECT_EQ(summary[0].unknown, 0);
     EXPECT_EQ(summary[1].player, 2);
     EXPECT_EQ(summary[1].moves, 3);
     EXPECT_EQ(summary[1].errors, 2);
-    EXPECT_EQ(summary[1].givenAway, 400);
+    EXPECT_EQ(summary[1].givenAway, 4);
     EXPECT_EQ(summary[1].estimated, 0);
     EXPECT_EQ(summary[1].unknown, 1);
 }
 
 struct BoxesCase {
     std::int32_t hundredths;
-    const char* text;
-    // Printed by its text: its bytes hold padding that was never written.
-    friend void PrintTo(const BoxesCase& c, std::ostream* out) { *out << c.text; }
+    std::int32_t boxes;
 };
 
-class BoxesText : public ::testing::TestWithParam<BoxesCase> {};
+class WholeBoxes : public ::testing::TestWithParam<BoxesCase> {};
 
-TEST_P(BoxesText, ShowsWholeBoxesAsIntegersAndTheRestWithTwoDecimals) {
-    EXPECT_EQ(boxesText(GetParam().hundredths), GetParam().text);
+TEST_P(WholeBoxes, RoundsHundredthsToTheNearestBoxHalvesAwayFromZero) {
+    EXPECT_EQ(wholeBoxes(GetParam().hundredths), GetParam().boxes) << GetParam().hundredths;
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BoxesText,
-                         ::testing::Values(BoxesCase{0, "0"}, BoxesCase{300, "3"},
-                                           BoxesCase{-300, "-3"}, BoxesCase{149, "1.49"},
-                                           BoxesCase{-2, "-0.02"}, BoxesCase{5, "0.05"},
-                                           BoxesCase{-150, "-1.50"}, BoxesCase{1210, "12.10"}));
+INSTANTIATE_TEST_SUITE_P(Values, WholeBoxes,
+                         ::testing::Values(BoxesCase{0, 0}, BoxesCase{300, 3}, BoxesCase{-300, -3},
+                                           BoxesCase{149, 1}, BoxesCase{150, 2},
+                                           BoxesCase{-150, -2}, BoxesCase{-149, -1},
+                                           BoxesCase{201, 2}, BoxesCase{-2, 0}, BoxesCase{49, 0},
+                                           BoxesCase{50, 1}, BoxesCase{1210, 12}));
+
+struct ShownCase {
+    const char* name;
+    Certainty certainty;
+    std::int32_t before;
+    std::int32_t after;
+    std::int32_t boxesBefore;
+    std::int32_t boxesAfter;
+    std::int32_t boxesLost;
+    bool error;
+};
+
+class ReviewInBoxes : public ::testing::TestWithParam<ShownCase> {};
+
+// The loss shown is that of the margins shown, and an error is a loss of a whole box shown.
+TEST_P(ReviewInBoxes, ShowsMarginsAndLossInWholeBoxesThatAgree) {
+    const ShownCase& c = GetParam();
+    const MoveReview review = reviewed(1, c.certainty, c.before, c.after);
+    EXPECT_EQ(review.boxesBefore(), c.boxesBefore);
+    EXPECT_EQ(review.boxesAfter(), c.boxesAfter);
+    EXPECT_EQ(review.boxesLost(), c.boxesLost);
+    EXPECT_EQ(review.boxesLost(), review.boxesBefore() - review.boxesAfter());
+    EXPECT_EQ(review.error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReviewInBoxes,
+    ::testing::Values(
+        ShownCase{"ExactLoss", Certainty::exact, 300, -100, 3, -1, 4, true},
+        ShownCase{"ExactKept", Certainty::exact, -200, -200, -2, -2, 0, false},
+        ShownCase{"EstimateOfTheChainsOnly", Certainty::estimate, 210, 190, 2, 2, 0, false},
+        ShownCase{"EstimateOfNearlyABox", Certainty::estimate, 201, 102, 2, 1, 1, true},
+        ShownCase{"EstimateWithinOneBox", Certainty::estimate, 149, 120, 1, 1, 0, false},
+        ShownCase{"EstimateAcrossAHalf", Certainty::estimate, 150, 51, 2, 1, 1, true},
+        ShownCase{"EstimateBelowZero", Certainty::estimate, -51, -249, -1, -2, 1, true},
+        ShownCase{"Unknown", Certainty::unknown, 0, 0, 0, 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lattix

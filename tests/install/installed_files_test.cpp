@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace lattix {
 namespace {
 
@@ -43,7 +45,7 @@ fs::path installed(const std::string& file) {
     return fs::path(LATTIX_PREFIX) / file;
 }
 
-std::string contentsOf(const fs::path& path) {
+std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -81,7 +83,7 @@ TEST(InstalledFiles, EachPngIsASquareOfItsFoldersSize) {
     for (const int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         const std::string png =
-            contentsOf(installed("share/icons/hicolor/" + folder + "/apps/" + kId + ".png"));
+            bytesOf(installed("share/icons/hicolor/" + folder + "/apps/" + kId + ".png"));
         ASSERT_GE(png.size(), 24u) << folder;
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << folder;
         EXPECT_EQ(png.substr(12, 4), "IHDR") << folder;
@@ -92,7 +94,7 @@ TEST(InstalledFiles, EachPngIsASquareOfItsFoldersSize) {
 
 // The names by which the desktop finds the program, its icon and its window.
 TEST(InstalledFiles, DesktopEntryNamesTheProgramTheIconAndTheWindowClass) {
-    std::istringstream entry(contentsOf(installed("share/applications/" + kId + ".desktop")));
+    std::istringstream entry(bytesOf(installed("share/applications/" + kId + ".desktop")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(entry, line);)
         lines.push_back(line);
@@ -101,13 +103,12 @@ TEST(InstalledFiles, DesktopEntryNamesTheProgramTheIconAndTheWindowClass) {
           std::string("Name=Lattix AI"), std::string("Exec=lattix"), "Icon=" + kId,
           std::string("Categories=Game;BoardGame;"), std::string("StartupWMClass=Lattix_AI")})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
-    const std::string metainfo = contentsOf(installed("share/metainfo/" + kId + ".metainfo.xml"));
+    const std::string metainfo = bytesOf(installed("share/metainfo/" + kId + ".metainfo.xml"));
     EXPECT_NE(metainfo.find("<id>" + kId + "</id>"), std::string::npos);
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + kId + ".desktop</launchable>"),
               std::string::npos);
-    EXPECT_NE(
-        contentsOf(installed("share/icons/hicolor/scalable/apps/" + kId + ".svg")).find("<svg "),
-        std::string::npos);
+    EXPECT_NE(bytesOf(installed("share/icons/hicolor/scalable/apps/" + kId + ".svg")).find("<svg "),
+              std::string::npos);
 }
 
 // Debian wants manual pages and changelogs compressed, and without the time stamp that would
@@ -115,11 +116,28 @@ TEST(InstalledFiles, DesktopEntryNamesTheProgramTheIconAndTheWindowClass) {
 TEST(InstalledFiles, CompressedFilesAreGzipWithoutATimeStamp) {
     for (const char* file : {"share/man/man1/lattix-analyse.1.gz", "share/man/man6/lattix.6.gz",
                              "share/doc/lattix/changelog.gz"}) {
-        const std::string gzip = contentsOf(installed(file));
+        const std::string gzip = bytesOf(installed(file));
         ASSERT_GE(gzip.size(), 10u) << file;
         EXPECT_EQ(gzip.substr(0, 2), "\x1f\x8b") << file;
         EXPECT_EQ(gzip.substr(4, 4), std::string(4, '\0')) << file << ": a time stamp";
     }
+}
+
+// The tool's help sends the reader to its manual page for the record format: a document that the
+// package ships, where the README is not installed.
+TEST(InstalledFiles, AnalyseHelpPointsToItsManualPageWhichDescribesTheRecords) {
+    const ProgramOutcome help =
+        runToEnd({installed("bin/lattix-analyse").string(), "--help"}, environmentWith({}, {}));
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("man lattix-analyse describes the\n             format"),
+              std::string::npos);
+    EXPECT_EQ(help.out.find("README"), std::string::npos);
+    const ProgramOutcome page =
+        runToEnd({"/bin/gzip", "-dc", installed("share/man/man1/lattix-analyse.1.gz").string()},
+                 environmentWith({}, {}));
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(page.out.find("A game record is plain text"), std::string::npos);
+    EXPECT_NE(page.out.find(".B undo\ntakes back the newest move"), std::string::npos);
 }
 
 } // namespace

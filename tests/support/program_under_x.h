@@ -10,10 +10,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +64,15 @@ class XServerTest : public testing::Test {
         x_ = std::make_unique<XcbConnection>(display_);
         ASSERT_EQ(xcb_connection_has_error(x_->connection), 0);
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(x_->connection)).data;
+        char folder[] = "/tmp/lattix_config_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        configHome_ = folder;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        if (!configHome_.empty())
+            std::filesystem::remove_all(configHome_, ignored);
     }
 
     // The program in this X server; a sanitizer build's leak check is told about the one leak
@@ -79,6 +90,12 @@ class XServerTest : public testing::Test {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         env.push_back("LSAN_OPTIONS=suppressions=" LATTIX_LEAK_SUPPRESSIONS);
+        // The program keeps its settings in a folder of the test's, never the user's own.
+        const bool configGiven = std::any_of(env.begin(), env.end(), [](const std::string& e) {
+            return e.starts_with("XDG_CONFIG_HOME=");
+        });
+        if (!configGiven)
+            env.push_back("XDG_CONFIG_HOME=" + configHome_);
         return std::make_unique<ChildProcess>(argv, environmentWith({}, env), streams);
     }
 
@@ -235,6 +252,7 @@ class XServerTest : public testing::Test {
     }
 
     std::unique_ptr<ChildProcess> server_;
+    std::string configHome_; // the programs' XDG_CONFIG_HOME, emptied at the end
     std::string display_;
     std::unique_ptr<XcbConnection> x_;
     xcb_screen_t* screen_ = nullptr;

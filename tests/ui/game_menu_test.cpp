@@ -170,7 +170,7 @@ TEST_F(MenuTest, ListsItsCommandsWithTheirShortcutsAfterTheStateLines) {
     EXPECT_EQ(commands,
               (QStringList{"Hint|Ctrl+H", "Review game…|", "New game|", "Undo move|Ctrl+Z",
                            "Open record…|Ctrl+O", "Save record as…|Ctrl+S", "Perfect endgame|",
-                           "Help|F1", "About|", "Quit|Ctrl+Q"}));
+                           "Restore defaults|", "Help|F1", "About|", "Quit|Ctrl+Q"}));
     for (const QAction* action : menu().actions()) {
         if (window.menu()->stateLines().contains(action->text())) {
             EXPECT_FALSE(action->isEnabled()) << "a state line is no command";

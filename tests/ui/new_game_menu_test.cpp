@@ -146,7 +146,7 @@ class OpenWithSides : public NewGameMenuTest {
 TEST_F(OpenWithSides, AnOpenedRecordGoesOnWithTheSidesLastChosen) {
     std::ofstream(path) << "size 3\nA1-B1\nB3-C3\nC1-C2\n";
     window.menu()->setRecordPaths({[this](QWidget*) { return QString::fromStdString(path); },
-                                   [](QWidget*) { return QString(); }});
+                                   [](QWidget*, const QString&) { return QString(); }});
     window.timeEdit->setText("200");
     choose(window.menu()->youFirstAction);
 

@@ -1,8 +1,17 @@
 // Open record… and Save record as… through the real window, with the file dialogs replaced by
 // the paths a user would choose.
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
 
 #include <cstdio>
 #include <fstream>
@@ -38,8 +47,9 @@ class RecordMenuTest : public WindowTest {
                                            ++dialogs;
                                            return chosen;
                                        },
-                                       [this](QWidget*) {
+                                       [this](QWidget*, const QString& name) {
                                            ++dialogs;
+                                           proposed = name;
                                            return chosen;
                                        }});
     }
@@ -77,6 +87,7 @@ class RecordMenuTest : public WindowTest {
     }
 
     QString chosen;
+    QString proposed; // the name that Save proposed last
     int dialogs = 0;
     std::vector<std::string> paths;
 };
@@ -148,6 +159,7 @@ TEST_F(RecordMenuTest, SaveWritesTheGameAsARecordThatOpensAgain) {
     choose(path);
     ctrl(Qt::Key_S);
     EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(proposed, proposedRecordName(QDate::currentDate(), 4));
     EXPECT_EQ(textOf(path), "size 4\nC1-D1\nA1-A2\nB2-B3\n") << "in the board's spelling";
 
     std::string error;
@@ -209,6 +221,86 @@ TEST_F(RecordMenuTest, OpenAndSaveWaitWhileTheComputerThinks) {
     press(window.undoButton); // the computer moves at once
     EXPECT_TRUE(waitUntilIdle());
     EXPECT_EQ(game->board().size(), 8);
+}
+
+TEST(ProposedRecordName, IsTheDateAndTheBoardsSizeWithTheRecordsExtension) {
+    EXPECT_EQ(proposedRecordName(QDate(2027, 1, 5), 4), "lattix-2027-01-05-4x4.txt");
+    EXPECT_EQ(proposedRecordName(QDate(2026, 12, 31), 26), "lattix-2026-12-31-26x26.txt");
+    EXPECT_EQ(proposedRecordName(QDate(2027, 7, 9), 2), "lattix-2027-07-09-2x2.txt");
+}
+
+// The real dialogs of Open and Save, driven by keys as a user would.
+class RecordDialogTest : public WindowTest {
+  public:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    QString pathOf(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    void write(const QString& name) const {
+        std::ofstream(QFile::encodeName(pathOf(name)).toStdString()) << "size 3\nA1-B1\n";
+    }
+
+    // The names that the dialog lists in its folder and does not grey out, once it has read them.
+    static QStringList listed(QFileDialog& dialog, int count) {
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        if (list == nullptr)
+            return {};
+        QStringList names;
+        // Once it has not all of them in the time, names tells which it has.
+        (void)QTest::qWaitFor(
+            [&] {
+                names.clear();
+                const QModelIndex root = list->rootIndex();
+                for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                    const QModelIndex index = list->model()->index(row, 0, root);
+                    if (list->model()->flags(index).testFlag(Qt::ItemIsEnabled))
+                        names << index.data().toString();
+                }
+                return names.size() >= count;
+            },
+            kLongWait);
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(RecordDialogTest, OpenListsEveryRecordWhateverItsNameAndAllFilesAsWell) {
+    for (const char* name : {"game", "game.txt", "saved.record"})
+        write(name);
+    const std::unique_ptr<QFileDialog> dialog = openRecordDialog(&window);
+    EXPECT_THAT(dialog->nameFilters(), testing::Contains(QStringLiteral("All files (*)")));
+    EXPECT_THAT(dialog->nameFilters(), testing::Contains(QStringLiteral("Game records (*.txt)")));
+    dialog->setDirectory(folder.path());
+    dialog->show();
+    EXPECT_EQ(listed(*dialog, 3), (QStringList{"game", "game.txt", "saved.record"}));
+
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "game");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{pathOf("game")});
+}
+
+TEST_F(RecordDialogTest, SaveProposesTheNameGivenWithTheRecordsFilter) {
+    const QString proposed = proposedRecordName(QDate(2027, 1, 5), 5);
+    const std::unique_ptr<QFileDialog> dialog = saveRecordDialog(&window, proposed);
+    EXPECT_EQ(dialog->selectedNameFilter(), "Game records (*.txt)");
+    EXPECT_THAT(dialog->nameFilters(), testing::Contains(QStringLiteral("All files (*)")));
+    dialog->setDirectory(folder.path());
+    dialog->show();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), proposed);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{pathOf(proposed)});
+    EXPECT_FALSE(QFileInfo::exists(pathOf(proposed))) << "the dialog only names the file";
 }
 
 } // namespace

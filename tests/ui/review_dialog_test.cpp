@@ -1,10 +1,14 @@
 // The review dialog through the real window: the same lines as lattix-analyse --review, the
 // errors standing out, a double click going back to a move, and closing it at once.
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
+
+#include <gmock/gmock.h>
 
 #include <regex>
 #include <sstream>
@@ -103,9 +107,13 @@ TEST_F(ReviewTest, ShowsTheLinesOfTheAnalysisToolAndItsSummary) {
     for (std::size_t k = lines.size() - 2; k < lines.size(); ++k) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[k], m, summary)) << lines[k];
-        players << QStringLiteral("P%1: %2 moves, %3 errors, %4 boxes given away")
-                       .arg(QString::fromStdString(m.str(1)), QString::fromStdString(m.str(2)),
-                            QString::fromStdString(m.str(3)), QString::fromStdString(m.str(4)));
+        const auto counted = [](const std::string& count, const char* one, const char* many) {
+            return QString::fromStdString(count) + (count == "1" ? one : many);
+        };
+        players << QStringLiteral("P%1: %2, %3, %4 given away")
+                       .arg(QString::fromStdString(m.str(1)), counted(m.str(2), " move", " moves"),
+                            counted(m.str(3), " error", " errors"),
+                            counted(m.str(4), " box", " boxes"));
     }
     EXPECT_EQ(dialog->summary->text(), players.join('\n'));
     dialog->close();
@@ -146,6 +154,73 @@ TEST_F(ReviewTest, ClosingEndsTheReviewAtOnce) {
         << "closed, the dialog is deleted and its thread joined";
     play({"B1-C1"});
     EXPECT_EQ(game->board().historyCount(), 7) << "the window goes on";
+}
+
+// A summary of one move and one error says so in the singular; the numbers are whole boxes.
+TEST_F(ReviewTest, SaysOneMoveAndOneErrorInTheSingular) {
+    playGame("3", {"A1-A2", "A2-B2", "A1-B1"});
+    ReviewDialog* dialog = openReview();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->finished(); }, kLongWait));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->summary->text(), "P1: 2 moves, 1 error, 2 boxes given away\n"
+                                       "P2: 1 move, 0 errors, 0 boxes given away");
+    EXPECT_EQ(dialog->progress->text(), "3 moves reviewed.");
+    dialog->close();
+}
+
+// The 6 × 6 opening is not solved in the review's time: its numbers are the search's, rounded
+// to whole boxes and marked as an estimate.
+TEST_F(ReviewTest, MarksAnEstimateAndShowsItInWholeBoxes) {
+    playGame("6", {"B2-C2"});
+    auto* dialog = new ReviewDialog(&window, *game, 2000);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->finished(); }, kLongWait));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->table->rowCount(), 1);
+    ASSERT_TRUE(cell(*dialog->table, 0, 7).startsWith("estimate, depth "))
+        << cell(*dialog->table, 0, 7).toStdString();
+    const QRegularExpression estimate(QStringLiteral("^≈-?\\d+$"));
+    for (const int column : {3, 4, 5})
+        EXPECT_TRUE(estimate.match(cell(*dialog->table, 0, column)).hasMatch())
+            << cell(*dialog->table, 0, column).toStdString();
+    EXPECT_EQ(cell(*dialog->table, 0, 5).mid(1).toInt(),
+              cell(*dialog->table, 0, 3).mid(1).toInt() -
+                  cell(*dialog->table, 0, 4).mid(1).toInt());
+    EXPECT_THAT(dialog->summary->text().toStdString(),
+                testing::MatchesRegex("P1: 1 move, [01] errors?, about [0-9]+ box(es)? given "
+                                      "away, 1 estimated\nP2: 0 moves, 0 errors, 0 boxes given "
+                                      "away"));
+    dialog->close();
+}
+
+// At the size it opens with, every header and cell reads whole: no column cuts its text and
+// the columns fit side by side; a long list of best moves goes on over lines.
+TEST_F(ReviewTest, ItsColumnsReadWholeAtItsFirstSize) {
+    playGame("3", kGame);
+    ReviewDialog* dialog = openReview();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->finished(); }, kLongWait));
+    QCoreApplication::processEvents();
+    const QTableWidget& table = *dialog->table;
+    const QHeaderView& header = *table.horizontalHeader();
+    EXPECT_LE(header.length(), table.viewport()->width()) << "no scrolling sideways";
+    for (int column = 0; column < table.columnCount(); ++column) {
+        const QString title = table.horizontalHeaderItem(column)->text();
+        EXPECT_GE(header.sectionSize(column), header.fontMetrics().horizontalAdvance(title))
+            << title.toStdString();
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const QTableWidgetItem& item = *table.item(row, column);
+            const QFontMetrics metrics(item.font());
+            const QRect cell = table.visualItemRect(&item);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, cell.width() - 4, 10000),
+                                                      Qt::TextWordWrap, item.text());
+            EXPECT_LE(needed.width(), cell.width()) << title.toStdString() << " row " << row;
+            EXPECT_LE(needed.height(), cell.height()) << title.toStdString() << " row " << row;
+        }
+    }
+    dialog->close();
 }
 
 TEST_F(ReviewTest, IsNotThereBeforeTheFirstMoveNorWhileTheComputerThinks) {
