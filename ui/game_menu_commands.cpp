@@ -74,6 +74,7 @@ void GameMenu::restoreDefaults() {
     if (game_.thinking())
         return;
     window_.restoreFirstValues();
+    setNewGameSides(NewGameSides::twoPlayers);
     if (game_.exactEndgame())
         game_.useExactEndgame(false);
     perfectEndgameAction->setChecked(game_.exactEndgame());

@@ -49,6 +49,31 @@ constexpr NumberField kNumberFields[] = {
     {kSizeKey, &MainWindow::sizeEdit, 2, 26},
 };
 
+// The kinds of new game by the texts that their settings key holds.
+struct KindOfGame {
+    const char* text;
+    NewGameSides sides;
+};
+constexpr KindOfGame kKindsOfGame[] = {
+    {KeptSettings::kYouFirst, NewGameSides::youFirst},
+    {KeptSettings::kComputerFirst, NewGameSides::computerFirst},
+    {KeptSettings::kTwoPlayers, NewGameSides::twoPlayers},
+};
+
+NewGameSides sidesOf(const QString& kind) {
+    for (const KindOfGame& known : kKindsOfGame)
+        if (kind == QLatin1String(known.text))
+            return known.sides;
+    return NewGameSides::twoPlayers;
+}
+
+QString kindOf(NewGameSides sides) {
+    for (const KindOfGame& known : kKindsOfGame)
+        if (known.sides == sides)
+            return QString::fromLatin1(known.text);
+    return QString::fromLatin1(KeptSettings::kTwoPlayers);
+}
+
 } // namespace
 
 KeptSettings::KeptSettings(MainWindow& window, Game& game, const QString& file,
@@ -70,6 +95,9 @@ KeptSettings::KeptSettings(MainWindow& window, Game& game, const QString& file,
     connect(menu.perfectEndgameAction, &QAction::triggered, this,
             [this] { keep(kPerfectEndgameKey, game_.exactEndgame()); });
     connect(menu.restoreDefaultsAction, &QAction::triggered, this, [this] { keepAll(); });
+    for (QAction* choice : {menu.youFirstAction, menu.computerFirstAction, menu.twoPlayersAction})
+        connect(choice, &QAction::triggered, this,
+                [this] { keepNewGameKind(kindOf(window_.menu()->newGameSides())); });
     window_.installEventFilter(this);
 }
 
@@ -88,6 +116,7 @@ void KeptSettings::load() {
         !game_.exactEndgame())
         game_.useExactEndgame(true);
     window_.menu()->perfectEndgameAction->setChecked(game_.exactEndgame());
+    window_.menu()->setNewGameSides(sidesOf(newGameKind()));
     const QByteArray geometry = settings_.value(kGeometryKey).toByteArray();
     if (!geometry.isEmpty())
         window_.restoreGeometry(geometry); // a geometry that does not read changes nothing
@@ -101,8 +130,11 @@ QString KeptSettings::newGameKind() const {
     return QString::fromLatin1(kTwoPlayers);
 }
 
+// The menu's choice too, so that Ctrl+N repeats it; a kind that is none of the three is two
+// players'.
 void KeptSettings::keepNewGameKind(const QString& kind) {
-    keep(kNewGameKey, kind);
+    window_.menu()->setNewGameSides(sidesOf(kind));
+    keep(kNewGameKey, kindOf(window_.menu()->newGameSides()));
 }
 
 void KeptSettings::keepAll() {
@@ -111,6 +143,7 @@ void KeptSettings::keepAll() {
                 numberIn((window_.*number.field)->text(), number.low, number.high))
             settings_.setValue(number.key, *value);
     settings_.setValue(kPerfectEndgameKey, game_.exactEndgame());
+    settings_.setValue(kNewGameKey, kindOf(window_.menu()->newGameSides()));
     keep(kGeometryKey, window_.saveGeometry());
 }
 

@@ -32,8 +32,9 @@ class KeptSettings : public QObject {
                  std::function<void(const QString&)> report);
     ~KeptSettings() override;
 
-    // The kind of new game last chosen (kYouFirst, kComputerFirst or kTwoPlayers), for New
-    // game's submenu; kTwoPlayers when none or another text is kept.
+    // The kind of new game last chosen (kYouFirst, kComputerFirst or kTwoPlayers), which New
+    // game's submenu starts again on Ctrl+N; kTwoPlayers when none or another text is kept.
+    // The menu's choices are kept as they are made.
     QString newGameKind() const;
     void keepNewGameKind(const QString& kind);
 

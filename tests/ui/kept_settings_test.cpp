@@ -243,6 +243,30 @@ TEST_F(KeptSettingsTest, KeepsTheKindOfNewGameLastChosen) {
     EXPECT_EQ(next.kept->newGameKind(), KeptSettings::kTwoPlayers);
 }
 
+// The menu's New game choice is kept as it is made, and in the next run Ctrl+N repeats it;
+// Restore defaults brings back two players, the New Game button's game.
+TEST_F(KeptSettingsTest, TheMenusNewGameChoiceStaysForTheNextRun) {
+    const QKeySequence ctrlN(Qt::CTRL | Qt::Key_N);
+    {
+        ProgramRun run(file());
+        ProgramRun::type(run.window.timeEdit, "50");
+        run.window.menu()->computerFirstAction->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !run.game.thinking(); }, kLongWait));
+        EXPECT_EQ(run.kept->newGameKind(), KeptSettings::kComputerFirst);
+    }
+    {
+        ProgramRun run(file());
+        EXPECT_EQ(run.window.menu()->newGameSides(), NewGameSides::computerFirst);
+        EXPECT_EQ(run.window.menu()->computerFirstAction->shortcut(), ctrlN);
+        EXPECT_TRUE(run.window.menu()->twoPlayersAction->shortcut().isEmpty());
+        run.window.menu()->restoreDefaultsAction->trigger();
+        EXPECT_EQ(run.window.menu()->newGameSides(), NewGameSides::twoPlayers);
+    }
+    ProgramRun next(file());
+    EXPECT_EQ(next.window.menu()->newGameSides(), NewGameSides::twoPlayers);
+    EXPECT_EQ(next.window.menu()->twoPlayersAction->shortcut(), ctrlN);
+}
+
 TEST(SettingsFile, IsInTheUsersConfigurationFolder) {
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     QTemporaryDir folder;
