@@ -18,8 +18,8 @@ namespace lattix {
 // 64-bit words, its data and its key XOR-ed with the data, each read and written as one relaxed
 // atomic; a reader whose words do not give back its key takes the entry for absent.
 //
-// Fixed size, buckets of four entries in one cache line, taken once at construction. A new
-// position displaces the entry of its bucket whose subtree took the least work.
+// Fixed size, buckets of four entries in one cache line, taken once at construction. Three of
+// them keep the entries whose subtrees took the most work, the fourth takes the others (store()).
 class SolverTable {
   public:
     static constexpr std::size_t kWays = 4;
@@ -65,6 +65,8 @@ class SolverTable {
 
   private:
     static constexpr std::uint64_t kValid = std::uint64_t(1) << 63;
+    static constexpr std::size_t kLast = kWays - 1; // the slot for what the others turn away
+    static constexpr int kMostWork = 63;
 
     static std::uint64_t load(const std::uint64_t& word) {
         return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
@@ -89,6 +91,14 @@ class SolverTable {
                 std::int32_t(data >> 16 & 0xFF) - 1};
     }
     static int workOf(std::uint64_t data) { return int(data >> 24 & 0xFF); }
+    static std::uint64_t withWork(std::uint64_t data, int work) {
+        return (data & ~(std::uint64_t(0xFF) << 24)) | std::uint64_t(work) << 24;
+    }
+    static void write(std::uint64_t* bucket, std::size_t slot, std::uint64_t key,
+                      std::uint64_t data) {
+        put(bucket[2 * slot], key ^ data);
+        put(bucket[2 * slot + 1], data);
+    }
 
     ZeroedMemory memory_;
     std::uint64_t* words_;
