@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 namespace lattix {
@@ -65,6 +66,58 @@ TEST(SolverTable, KeepsTheEntriesThatHoldTheMostWork) {
             EXPECT_FALSE(table.find(key, entry)) << test.name << ": key " << key;
         }
     }
+}
+
+// Grown, every entry it held is still found, each in its bucket of the doubled part; released,
+// none is, and it is back at its start.
+TEST(SolverTable, GrowsKeepingItsEntriesAndShrinksWhenReleased) {
+    constexpr std::size_t kMebibyte = std::size_t(1) << 20;
+    SolverTable table(1, 4);
+    ASSERT_EQ(table.byteCount(), kMebibyte);
+    ASSERT_EQ(table.mostByteCount(), 4 * kMebibyte);
+    std::mt19937_64 rng(36);
+    std::vector<std::uint64_t> keys(40'000);
+    for (std::uint64_t& key : keys) {
+        key = rng() >> 4; // a key is 60 lines at most
+        table.store(key, {-2, 4, 9}, 100);
+    }
+    std::vector<std::uint64_t> held;
+    for (const std::uint64_t key : keys) {
+        SolverTable::Entry entry;
+        if (table.find(key, entry))
+            held.push_back(key);
+    }
+    ASSERT_GT(held.size(), keys.size() / 2);
+    EXPECT_FALSE(table.full());
+    table.noteTurnedAway(std::int64_t(kMebibyte / SolverTable::kBucketBytes * SolverTable::kWays));
+    EXPECT_TRUE(table.full());
+    for (const std::size_t grownTo : {2 * kMebibyte, 4 * kMebibyte}) {
+        table.grow();
+        EXPECT_EQ(table.byteCount(), grownTo);
+        EXPECT_FALSE(table.full()) << "its count of entries turned away starts again";
+        for (const std::uint64_t key : held) {
+            SolverTable::Entry entry;
+            ASSERT_TRUE(table.find(key, entry)) << "key " << key << " at " << grownTo;
+            EXPECT_EQ(entry.lower, -2);
+            EXPECT_EQ(entry.upper, 4);
+            EXPECT_EQ(entry.move, 9);
+        }
+    }
+    table.noteTurnedAway(std::int64_t(4 * kMebibyte));
+    EXPECT_FALSE(table.full()) << "at its most";
+    table.release();
+    EXPECT_EQ(table.byteCount(), kMebibyte);
+    for (const std::uint64_t key : held) {
+        SolverTable::Entry entry;
+        EXPECT_FALSE(table.find(key, entry)) << "key " << key;
+    }
+}
+
+// A table of a fixed size never asks to grow.
+TEST(SolverTable, OfAFixedSizeIsNeverFull) {
+    SolverTable table(1);
+    table.noteTurnedAway(std::int64_t(1) << 40);
+    EXPECT_FALSE(table.full());
 }
 
 } // namespace
