@@ -22,7 +22,7 @@ namespace lattix {
 // the most work, the fourth takes the others (store()). Either of a fixed size, or grown by
 // need: the whole of its most is taken at construction as address space alone, its pages backed
 // as they are first touched, and it uses a part of it that doubles, at a point where no thread
-// uses it (SolverGrowth), once it turned away as many entries as that part holds.
+// uses it (SolverGrowth), once it turned away a quarter as many entries as that part holds.
 class SolverTable {
   public:
     static constexpr std::size_t kWays = 4;
@@ -72,11 +72,13 @@ class SolverTable {
     void noteTurnedAway(std::int64_t entries) {
         turnedAway_.fetch_add(entries, std::memory_order_relaxed);
     }
-    // Whether it should grow: it turned away as many entries as its part in use holds, that
-    // part is all it has grown to, and it may grow further.
+    // Whether it should grow: it turned away a quarter as many entries as its part in use
+    // holds (sooner costs memory, later nodes: docs/solver.md), that part is all it has grown
+    // to, and it may grow further.
     bool full() const {
         return usedMask_ == grownMask_ && grownMask_ < bucketMask_ &&
-               turnedAway_.load(std::memory_order_relaxed) >= std::int64_t((usedMask_ + 1) * kWays);
+               turnedAway_.load(std::memory_order_relaxed) >=
+                   std::int64_t((usedMask_ + 1) * kWays / kFullShare);
     }
     // Doubles the part in use, each entry moved to its bucket there. Only while no thread
     // uses the table.
@@ -92,6 +94,7 @@ class SolverTable {
     static constexpr std::uint64_t kValid = std::uint64_t(1) << 63;
     static constexpr std::size_t kLast = kWays - 1; // the slot for what the others turn away
     static constexpr int kMostWork = 63;
+    static constexpr std::size_t kFullShare = 4;
 
     static std::uint64_t load(const std::uint64_t& word) {
         return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);

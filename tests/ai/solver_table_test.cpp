@@ -89,8 +89,12 @@ TEST(SolverTable, GrowsKeepingItsEntriesAndShrinksWhenReleased) {
     }
     ASSERT_GT(held.size(), keys.size() / 2);
     EXPECT_FALSE(table.full());
-    table.noteTurnedAway(std::int64_t(kMebibyte / SolverTable::kBucketBytes * SolverTable::kWays));
-    EXPECT_TRUE(table.full());
+    const std::int64_t entries =
+        std::int64_t(kMebibyte / SolverTable::kBucketBytes * SolverTable::kWays);
+    table.noteTurnedAway(entries / 4 - 1);
+    EXPECT_FALSE(table.full());
+    table.noteTurnedAway(1);
+    EXPECT_TRUE(table.full()) << "a quarter of its entries turned away";
     for (const std::size_t grownTo : {2 * kMebibyte, 4 * kMebibyte}) {
         table.grow();
         EXPECT_EQ(table.byteCount(), grownTo);
