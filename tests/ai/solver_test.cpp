@@ -242,6 +242,32 @@ TEST(SolverPosition, KeysPositionsApart) {
     EXPECT_EQ(one.key(), other.key());
 }
 
+// Released, the table holds nothing: a solve again takes the nodes of the first, where a warm
+// table takes fewer; of a fixed size and grown by need alike.
+TEST(SolverTableReleased, HoldsNothingAndAGrownOneShrinks) {
+    Board board(5);
+    for (const std::int32_t line : {9, 30, 31, 12, 27, 24, 34, 18, 3, 29})
+        board.play(line);
+    SearchPool pool(1);
+    pool.start();
+    for (const bool grown : {false, true}) {
+        Solver solver =
+            grown ? Solver(kMinTableMebibytes, 64, 1) : Solver(8, Backing::OnFirstTouch, 1);
+        const std::size_t start = solver.tableByteCount();
+        const auto nodes = [&] {
+            return solver.valueEveryMove(pool, board, board.freeCount(), kLongTime).nodeCount;
+        };
+        const std::int64_t cold = nodes();
+        EXPECT_LT(nodes(), cold) << grown;
+        if (grown) {
+            EXPECT_GT(solver.tableByteCount(), start);
+        }
+        solver.releaseTable();
+        EXPECT_EQ(solver.tableByteCount(), start) << grown;
+        EXPECT_EQ(nodes(), cold) << grown;
+    }
+}
+
 // A table grown by need from its least, as its solves fill it, on one thread and on four, gives
 // every move the value, and the order, that a table of a fixed size gives (cross-checked
 // above), from a solve on positions that fill the least table many times over.
