@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <optional>
 
 #include "ai/search/move_values.h"
@@ -35,10 +36,20 @@ struct RootMove {
 
 constexpr std::int32_t kNoBest = -1000;
 
+// A table grown by need takes its most as address space at once: where the process may not
+// have that much, it grows to the most it may have.
 SolverTable makeTable(std::int32_t mebibytes, Backing backing) {
-    if (mebibytes == kTableByNeed)
-        return SolverTable(kSolverStartMebibytes, solverMostMebibytes());
-    return SolverTable(mebibytes, backing);
+    if (mebibytes != kTableByNeed)
+        return SolverTable(mebibytes, backing);
+    std::int32_t most = solverMostMebibytes();
+    for (;; most /= 2) {
+        try {
+            return SolverTable(kSolverStartMebibytes, most);
+        } catch (const std::bad_alloc&) {
+            if (most <= kSolverStartMebibytes)
+                throw;
+        }
+    }
 }
 // A solve with f lines left uses 2^(f − kSpareLines) buckets of the table at most, and 2^10 at
 // least, so that a small solve touches few pages (docs/solver.md).
