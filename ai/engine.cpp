@@ -63,6 +63,11 @@ Solver& Engine::solver() {
     return *solver_;
 }
 
+void Engine::releaseSolverMemory() {
+    if (solver_)
+        solver_->releaseTable();
+}
+
 void Engine::stop() {
     pool_->stop();
     if (exact_)

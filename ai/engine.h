@@ -65,6 +65,9 @@ class Engine {
     void useTable(bool use);
     // Forgets every stored result. Only while nothing searches.
     void clearTable();
+    // Gives the exact solver's table's memory back to the system, its results gone: for a
+    // window between its hints and reviews. Only while nothing searches.
+    void releaseSolverMemory();
     // Switches SearchSettings::exactEndgame. The search is built anew for its share of the
     // threads and the table, its stored results gone; whether it searches with its table
     // stays. Only while nothing searches, and not after halt().

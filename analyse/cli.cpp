@@ -22,16 +22,14 @@ constexpr std::string_view kProgram = "lattix-analyse";
 // --table-mib's lines of the usage, its sizes the plan's.
 std::string tableHelp() {
     const TableSizeRange sizes = defaultTableSizes();
-    const std::int32_t solver =
-        memoryPlan(MemoryPurpose::AnalysisSolve, kMinSize, 1, kTableForBoard, false)
-            .solverMebibytes;
     return "  --table-mib M  the table's size in MiB, " + std::to_string(kMinTableMebibytes) +
            " to " + std::to_string(kMaxTableMebibytes) +
            ", rounded down to a power of\n             two (default: sized for the board and the "
            "threads, " +
            std::to_string(sizes.least) + " to " + std::to_string(sizes.most) +
-           "); the exact\n             solver's table is " + std::to_string(solver) +
-           " MiB unless M is given";
+           "); the exact\n             solver's table grows from " +
+           std::to_string(kSolverStartMebibytes) + " MiB as a solve needs it, up to " +
+           std::to_string(solverMostMebibytes()) + " MiB here,\n             unless M is given";
 }
 
 } // namespace

@@ -59,6 +59,8 @@ void HintSearch::start(Engine& engine, const Board& board, std::int32_t maxDepth
     engine.clearStop(); // a stop that an earlier search did not see is not one for this hint
     thread_ = std::thread([this, &engine, maxDepth, timeMs, ready = std::move(ready)] {
         Hint hint = findHint(engine, *board_, maxDepth, timeMs, &ended_);
+        // The window keeps little between its hints: the solver's pages go back at once.
+        engine.releaseSolverMemory();
         if (ended_)
             return;
         hint_ = std::move(hint);

@@ -35,6 +35,7 @@ void ReviewSearch::start(const GameRecord& record, std::int32_t timeMs,
                 changed();
         };
         reviewGame(engine_, record, timeMs, reviewed, &stopped_);
+        engine_.releaseSolverMemory(); // the window keeps little between its reviews
         if (stopped_)
             return;
         {

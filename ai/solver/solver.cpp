@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <optional>
 
 #include "ai/search/move_values.h"
 #include "ai/search/ordering.h"
+#include "ai/solver/solver_growth.h"
 #include "ai/solver/solver_search.h"
+#include "ai/tables/memory_plan.h"
 #include "ai/threads/search_pool.h"
 #include "board/board.h"
 #include "board/elapsed.h"
@@ -32,6 +35,22 @@ struct RootMove {
 };
 
 constexpr std::int32_t kNoBest = -1000;
+
+// A table grown by need takes its most as address space at once: where the process may not
+// have that much, it grows to the most it may have.
+SolverTable makeTable(std::int32_t mebibytes, Backing backing) {
+    if (mebibytes != kTableByNeed)
+        return SolverTable(mebibytes, backing);
+    std::int32_t most = solverMostMebibytes();
+    for (;; most /= 2) {
+        try {
+            return SolverTable(kSolverStartMebibytes, most);
+        } catch (const std::bad_alloc&) {
+            if (most <= kSolverStartMebibytes)
+                throw;
+        }
+    }
+}
 // A solve with f lines left uses 2^(f − kSpareLines) buckets of the table at most, and 2^10 at
 // least, so that a small solve touches few pages (docs/solver.md).
 constexpr std::int32_t kSpareLines = 6;
@@ -47,9 +66,14 @@ class SolverRun {
   public:
     SolverRun(Solver& solver, const std::vector<Child>& children, std::vector<std::size_t> pending)
         : solver_(solver), children_(children), pending_(std::move(pending)),
-          results_(pending_.size()) {}
+          results_(pending_.size()), growth_(solver.table_) {}
 
     void work(SearchPool::Thread& own, const StopFlag& main) {
+        growth_.join();
+        struct Leave {
+            SolverGrowth& growth;
+            ~Leave() { growth.leave(); }
+        } leave{growth_};
         const std::size_t slot = nextSearch_.fetch_add(1);
         SolverSearch& search = *solver_.searches_[slot];
         search.position().setUp(*own.board);
@@ -60,7 +84,7 @@ class SolverRun {
             const bool helping = k >= pending_.size();
             if (helping && (k = unfinished()) == pending_.size())
                 return;
-            search.watch(own.state, &main, &results_[k].done);
+            search.watch(own.state, &main, &results_[k].done, &growth_);
             search.vary(helping ? std::int32_t(slot) : 0);
             solve(search, k);
         }
@@ -133,10 +157,14 @@ class SolverRun {
     std::atomic<std::size_t> nextSearch_{0};
     std::atomic<std::size_t> next_{0};
     std::atomic<std::int32_t> best_{kNoBest};
+    SolverGrowth growth_;
 };
 
 Solver::Solver(std::int32_t tableMebibytes, Backing backing, std::int32_t threads)
-    : table_(tableMebibytes, backing), threads_(std::max(threads, 1)) {}
+    : table_(makeTable(tableMebibytes, backing)), threads_(std::max(threads, 1)) {}
+
+Solver::Solver(std::int32_t startMebibytes, std::int32_t mostMebibytes, std::int32_t threads)
+    : table_(startMebibytes, mostMebibytes), threads_(std::max(threads, 1)) {}
 
 Solver::~Solver() = default;
 

@@ -17,10 +17,13 @@ class SolverSearch;
 // each exactly what the plain search gives at that depth (100 times the final margin for the
 // side to move), found by a search of its own over the quads still to win
 // (ai/solver/solver_search.h). It works on the threads of a pool (SearchPool::runTask()), under the
-// pool's time limit and stop, and with a table of its own, taken once when it is made.
+// pool's time limit and stop, and with a table of its own, taken once when it is made: of a fixed
+// size, or grown as its solves need it (kTableByNeed).
 class Solver {
   public:
     Solver(std::int32_t tableMebibytes, Backing backing, std::int32_t threads);
+    // With a table grown by need from startMebibytes up to mostMebibytes.
+    Solver(std::int32_t startMebibytes, std::int32_t mostMebibytes, std::int32_t threads);
     ~Solver();
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
@@ -36,6 +39,9 @@ class Solver {
 
     // Only while it does not solve.
     void clearTable() { table_.clear(); }
+    // Gives the table's memory back to the system, its entries gone, a table grown by need
+    // shrunk to its start. Only while it does not solve.
+    void releaseTable() { table_.release(); }
     std::size_t tableByteCount() const { return table_.byteCount(); }
 
   private:

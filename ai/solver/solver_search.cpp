@@ -25,6 +25,10 @@ SolverSearch::SolverSearch(const SolverGeometry& geometry, SolverTable& table)
     : position_(geometry), table_(table) {}
 
 bool SolverSearch::pollStop() {
+    table_.noteTurnedAway(turnedAway_);
+    turnedAway_ = 0;
+    if (growth_ != nullptr && table_.full())
+        growth_->pause();
     for (const StopFlag* flag : watched_)
         if (flag != nullptr && stops(flag->load(std::memory_order_relaxed)))
             stopped_ = true;
@@ -143,7 +147,7 @@ std::int32_t SolverSearch::searchChoices(std::int32_t alpha, std::int32_t beta) 
     // A node whose every move a bound settled keeps the move it had.
     if (loop.bestMove >= 0)
         entry.move = position_.keyLine(loop.bestMove, symmetry, swapped);
-    table_.store(key, entry, nodes_ - nodesBefore);
+    turnedAway_ += table_.store(key, entry, nodes_ - nodesBefore) ? 1 : 0;
     return loop.best;
 }
 

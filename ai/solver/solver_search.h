@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ai/solver/solver_board.h"
+#include "ai/solver/solver_growth.h"
 #include "ai/solver/solver_table.h"
 #include "ai/threads/search_state.h"
 
@@ -30,10 +31,13 @@ class alignas(64) SolverSearch {
     SolverSearch(const SolverGeometry& geometry, SolverTable& table);
 
     SolverPosition& position() { return position_; }
-    // What it looks at every so many nodes: either state stopped, or done set, stops it.
-    void watch(const StopFlag* first, const StopFlag* second, const std::atomic<bool>* done) {
+    // What it looks at every so many nodes: either state stopped, or done set, stops it; with
+    // growth, a full table makes it wait there until the table has grown.
+    void watch(const StopFlag* first, const StopFlag* second, const std::atomic<bool>* done,
+               SolverGrowth* growth = nullptr) {
         watched_ = {first, second};
         done_ = done;
+        growth_ = growth;
         stopped_ = false;
     }
     // Another order of the quiet moves near the root, for a thread that helps another with the
@@ -76,11 +80,13 @@ class alignas(64) SolverSearch {
     SolverTable& table_;
     std::array<const StopFlag*, 2> watched_{};
     const std::atomic<bool>* done_ = nullptr;
+    SolverGrowth* growth_ = nullptr;
     std::int32_t variant_ = 0;
     // Nothing of another thread's search on its last cache line.
     [[maybe_unused]] std::array<std::uint8_t, 64> padding_{};
     bool stopped_ = false;
     std::int64_t nodes_ = 0;
+    std::int64_t turnedAway_ = 0; // entries the table turned away, not yet counted there
     // The lines that takeSafeCaptures() drew, for search() to take back.
     std::array<std::uint8_t, SolverGeometry::kMaxLines> taken_{};
     std::int32_t takenCount_ = 0;

@@ -1,7 +1,11 @@
 #include "ai/tables/memory_plan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
+
+#include <unistd.h>
 
 #include "board/geometry.h"
 
@@ -12,10 +16,9 @@ namespace {
 // The window's review: one size for its search and its solver on every board, beside the
 // game's engine; it takes its pages only as its searches touch them.
 constexpr std::int32_t kReviewMebibytes = 64;
-// lattix-analyse's solver when no size is given: a solve with f lines left touches at most 2^f
-// bytes of it, page by page as it first uses them, so only the solves that need it take it;
-// on 5 × 5 dots a smaller table cost several times the nodes (docs/solver.md).
-constexpr std::int32_t kAnalysisSolverMebibytes = 256;
+// lattix-analyse's solver when no size is given: a table grown as each solve needs it, so that
+// a small solve stays small and a large one gets what the machine can give (docs/solver.md).
+constexpr std::int32_t kAnalysisSolverMebibytes = kTableByNeed;
 
 // The search's table for a board of boardSize dots with threads threads: the smallest that came
 // within a few per cent of the fastest in the measurements of docs/engine.md ("The table's size
@@ -65,7 +68,7 @@ std::int32_t searchTable(const Sizes& sizes, std::int32_t boardSize, std::int32_
 // solves under a time limit of seconds, in which the size hardly counts, its pages taken only
 // as the solve first uses them, and so the window stays small on a machine of two threads.
 std::int32_t solverTable(const Sizes& sizes, std::int32_t threads) {
-    if (sizes.solver > 0)
+    if (sizes.solver != 0)
         return sizes.solver;
     return sizes.table > 0 ? sizes.table : tableForBoard(geometry::kMaxSize, threads);
 }
@@ -90,6 +93,19 @@ MemoryPlan memoryPlan(MemoryPurpose purpose, std::int32_t boardSize, std::int32_
     }
     return {searchTable(search, boardSize, searchThreads), solverTable(search, searchThreads),
             searchThreads, endgameThreads, solverTable(endgame, endgameThreads)};
+}
+
+// A quarter: the rest for the system, the window and whatever else the machine runs, so that a
+// long solve never drives it into swapping.
+std::int32_t solverMostMebibytes() {
+    constexpr std::int32_t kShare = 4;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return kSolverStartMebibytes;
+    const std::uint64_t mebibytes = std::uint64_t(pages) * std::uint64_t(pageBytes) / kShare >> 20;
+    return std::int32_t(std::bit_floor(
+        std::clamp<std::uint64_t>(mebibytes, kSolverStartMebibytes, kMaxTableMebibytes)));
 }
 
 TableSizeRange defaultTableSizes() {

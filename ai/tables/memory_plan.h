@@ -13,6 +13,10 @@ constexpr std::int32_t kDefaultTableMebibytes = 256;
 // What a table setting (--table-mib) may hold besides a size in MiB.
 constexpr std::int32_t kNoTable = 0;        // no table at all: the search without it, alone
 constexpr std::int32_t kTableForBoard = -1; // sized by memoryPlan() for each board searched
+// The exact solver's alone (MemoryPlan::solverMebibytes): from kSolverStartMebibytes, grown as
+// a solve needs it up to solverMostMebibytes().
+constexpr std::int32_t kTableByNeed = -2;
+constexpr std::int32_t kSolverStartMebibytes = 16;
 
 // What an engine is built for, which decides its tables.
 enum class MemoryPurpose {
@@ -32,7 +36,7 @@ struct MemoryPlan {
     // The search's table for the board, or kNoTable: none.
     std::int32_t searchMebibytes = kNoTable;
     // The exact solver's that values every move to the end (Searcher::solver()): the hint's,
-    // the review's, --solve's.
+    // the review's, --solve's; kTableByNeed for one grown as a solve needs it.
     std::int32_t solverMebibytes = kMinTableMebibytes;
     std::int32_t searchThreads = 1;
     // With the exact endgame, the solver beside the search (ai/solver/exact_endgame.h): its threads
@@ -48,6 +52,10 @@ struct MemoryPlan {
 // rule and the measurements behind it are in docs/engine.md ("The table's size and memory").
 MemoryPlan memoryPlan(MemoryPurpose purpose, std::int32_t boardSize, std::int32_t threads,
                       std::int32_t tableSetting, bool exactEndgame);
+
+// The most a solver's table grown by need takes: a quarter of the machine's physical memory, a
+// power of two, from kSolverStartMebibytes to kMaxTableMebibytes.
+std::int32_t solverMostMebibytes();
 
 // The sizes that the game's search table takes by default, from the smallest board on one thread
 // to the largest board on any number of threads: for the programs' help.

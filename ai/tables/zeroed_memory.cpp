@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <thread>
 #include <utility>
@@ -91,6 +92,14 @@ void ZeroedMemory::back(std::int32_t threads) {
         backPart(part);
     for (std::thread& other : others)
         other.join();
+}
+
+void ZeroedMemory::release() {
+#if defined(__linux__)
+    if (mappedBytes_ != 0 && madvise(data_, bytes_, MADV_DONTNEED) == 0)
+        return;
+#endif
+    std::memset(data_, 0, bytes_);
 }
 
 void ZeroedMemory::swap(ZeroedMemory& other) noexcept {

@@ -36,6 +36,10 @@ class ZeroedMemory {
     // table is taken and backed").
     static constexpr std::size_t kBackingPart = std::size_t(16) << 20;
 
+    // Gives the system back the memory behind every page, which reads as zeros again and is
+    // backed anew as it is touched. Only while no other thread uses the block.
+    void release();
+
     // Exchanges the blocks of two owners.
     void swap(ZeroedMemory& other) noexcept;
 

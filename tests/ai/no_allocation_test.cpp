@@ -11,6 +11,7 @@
 #include "ai/engine.h"
 #include "ai/search/searcher.h"
 #include "ai/solver/solver_board.h"
+#include "ai/solver/solver_growth.h"
 #include "ai/solver/solver_search.h"
 #include "ai/solver/solver_table.h"
 #include "ai/tables/memory_plan.h"
@@ -123,6 +124,36 @@ TEST(NoAllocation, TheSolversSearchAllocatesNothing) {
     counting = false;
     ASSERT_TRUE(value);
     EXPECT_GT(search.nodeCount(), 1000);
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+// Nor does it when its table, grown by need, fills and grows while it searches; and the value
+// is the one that a table of a fixed size gives.
+TEST(NoAllocation, TheSolversSearchGrowsItsTableWithoutAllocating) {
+    const SolverGeometry& geometry = solverGeometry(5);
+    Board board(5);
+    // 32 lines left: a few million nodes, more entries than the least table holds.
+    for (const std::int32_t line : {9, 30, 31, 12, 27, 24, 34, 18})
+        board.play(line);
+    SolverTable fixed(16);
+    SolverSearch plain(geometry, fixed);
+    plain.position().setUp(board);
+    const std::optional<std::int32_t> expected = plain.exactValue(0);
+    ASSERT_TRUE(expected);
+
+    SolverTable table(kMinTableMebibytes, 16);
+    SolverGrowth growth(table);
+    SolverSearch search(geometry, table);
+    search.position().setUp(board);
+    growth.join();
+    search.watch(nullptr, nullptr, nullptr, &growth);
+    allocations = 0;
+    counting = true;
+    const std::optional<std::int32_t> value = search.exactValue(0);
+    counting = false;
+    growth.leave();
+    EXPECT_EQ(value, expected);
+    EXPECT_GT(table.byteCount(), std::size_t(kMinTableMebibytes) << 20);
     EXPECT_EQ(allocations.load(), 0);
 }
 

@@ -184,6 +184,29 @@ TEST(ZeroedMemoryBlock, IsResidentAtOnceOnlyWhenAskedTo) {
     }
 }
 
+// Released, a block reads as zeros again and gives its memory back to the system: a mapped one
+// is no longer resident; a small one from the heap is zeroed in place.
+TEST(ZeroedMemoryBlock, ReleasedIsZeroAndNoLongerResident) {
+    constexpr std::size_t kLarge = std::size_t(32) << 20;
+    for (const std::size_t bytes : {std::size_t(100'000), kLarge}) {
+        ZeroedMemory memory(bytes, Backing::AtOnce);
+        auto* first = static_cast<unsigned char*>(memory.data());
+        for (std::size_t k = 0; k < bytes; k += 4096)
+            first[k] = 1;
+        first[bytes - 1] = 1;
+        const std::size_t before = residentBytes();
+        memory.release();
+        const std::size_t after = residentBytes();
+        if (bytes == kLarge) {
+            EXPECT_GE(before > after ? before - after : 0, kLarge - (std::size_t(1) << 20));
+        }
+        std::size_t nonzero = 0;
+        for (std::size_t k = 0; k < bytes; k += 4096)
+            nonzero += first[k] != 0;
+        EXPECT_EQ(nonzero + first[bytes - 1], 0u) << bytes;
+    }
+}
+
 #ifdef __linux__
 std::size_t threadCount() {
     return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),

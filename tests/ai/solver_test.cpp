@@ -15,6 +15,7 @@
 #include "ai/search/searcher.h"
 #include "ai/solver/solver.h"
 #include "ai/solver/solver_board.h"
+#include "ai/tables/memory_plan.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "tests/ai/random_positions.h"
@@ -239,6 +240,63 @@ TEST(SolverPosition, KeysPositionsApart) {
     one.play(4);
     other.play(0);
     EXPECT_EQ(one.key(), other.key());
+}
+
+// Released, the table holds nothing: a solve again takes the nodes of the first, where a warm
+// table takes fewer; of a fixed size and grown by need alike.
+TEST(SolverTableReleased, HoldsNothingAndAGrownOneShrinks) {
+    Board board(5);
+    for (const std::int32_t line : {9, 30, 31, 12, 27, 24, 34, 18, 3, 29})
+        board.play(line);
+    SearchPool pool(1);
+    pool.start();
+    for (const bool grown : {false, true}) {
+        Solver solver =
+            grown ? Solver(kMinTableMebibytes, 64, 1) : Solver(8, Backing::OnFirstTouch, 1);
+        const std::size_t start = solver.tableByteCount();
+        const auto nodes = [&] {
+            return solver.valueEveryMove(pool, board, board.freeCount(), kLongTime).nodeCount;
+        };
+        const std::int64_t cold = nodes();
+        EXPECT_LT(nodes(), cold) << grown;
+        if (grown) {
+            EXPECT_GT(solver.tableByteCount(), start);
+        }
+        solver.releaseTable();
+        EXPECT_EQ(solver.tableByteCount(), start) << grown;
+        EXPECT_EQ(nodes(), cold) << grown;
+    }
+}
+
+// A table grown by need from its least, as its solves fill it, on one thread and on four, gives
+// every move the value, and the order, that a table of a fixed size gives (cross-checked
+// above), from a solve on positions that fill the least table many times over.
+TEST(SolverTableGrown, GivesEveryMoveTheValueOfAFixedTable) {
+    std::mt19937 rng(36);
+    for (const std::int32_t threads : {1, 4}) {
+        for (std::int32_t trial = 0; trial < 3; ++trial) {
+            const std::vector<std::int32_t> moves = safeMoves(5, 29 + trial, rng);
+            Board board(5);
+            for (const std::int32_t line : moves)
+                board.play(line);
+            SearchPool pool(threads);
+            pool.start();
+            Solver fixed(64, Backing::OnFirstTouch, threads);
+            const MoveValues expected =
+                fixed.valueEveryMove(pool, board, board.freeCount(), kLongTime);
+            Solver grown(kMinTableMebibytes, 64, threads);
+            const MoveValues values =
+                grown.valueEveryMove(pool, board, board.freeCount(), kLongTime);
+            ASSERT_TRUE(values.complete());
+            EXPECT_GT(grown.tableByteCount(), std::size_t(kMinTableMebibytes) << 20)
+                << "trial " << trial << ": the solve grew the table";
+            ASSERT_EQ(values.moves.size(), expected.moves.size());
+            for (std::size_t k = 0; k < values.moves.size(); ++k) {
+                EXPECT_EQ(values.moves[k].line, expected.moves[k].line) << "trial " << trial;
+                EXPECT_EQ(values.moves[k].value, expected.moves[k].value) << "trial " << trial;
+            }
+        }
+    }
 }
 
 } // namespace

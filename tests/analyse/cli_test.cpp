@@ -139,9 +139,9 @@ TEST(BoardSettings, SizeTheSolversTableForSolvesAndTheSearchsForTheBoard) {
         std::int32_t solverTable;
     };
     for (const Case& c : {
-             Case{{"--threads", "4", "--solve", "5"}, true, 1, 256},
-             Case{{"--threads", "2", "--solve", "5"}, true, 1, 256},
-             Case{{"--threads", "4", "5", "9"}, false, 64, 256},
+             Case{{"--threads", "4", "--solve", "5"}, true, 1, kTableByNeed},
+             Case{{"--threads", "2", "--solve", "5"}, true, 1, kTableByNeed},
+             Case{{"--threads", "4", "5", "9"}, false, 64, kTableByNeed},
              Case{{"--threads", "4", "--table-mib", "32", "--solve", "5"}, true, 1, 32},
              // Shared by the search and the solver: the solver's is the search's, or with the
              // exact endgame its half.

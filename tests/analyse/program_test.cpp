@@ -169,6 +169,18 @@ TEST(AnalyseProgram, MemoryThatRunsOutGivesStatusOneAndOneLine) {
 #endif
 }
 
+// The solver's table grown by need takes its most as address space: under a limit that this
+// does not fit, it settles for less, and a small solve still runs.
+TEST(AnalyseProgram, SolvesUnderAnAddressLimitBelowTheGrownTablesMost) {
+#ifdef LATTIX_ANALYSE_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a small address limit";
+#else
+    const Outcome outcome = runProgram({"--threads", "1", "--solve", "4"}, "", "", "-v 200000");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("solve="), std::string::npos) << outcome.out;
+#endif
+}
+
 // Without the table the search takes no table's memory at all: it runs in an address space
 // that the table of the same search does not fit into, and finds the same move.
 TEST(AnalyseProgram, WithoutTheTableRunsWhereNoTableFits) {
