@@ -72,8 +72,10 @@ class Engine {
     bool exactEndgame() const { return exact_ != nullptr; }
 
     // The threads that think() runs on: the search's, and with the exact endgame the solver's
-    // beside them.
+    // beside them. Under a process limit the engine runs on the threads that the system gave
+    // it, the calling thread at least: threadsNotStarted() more were asked for.
     std::int32_t threadCount() const;
+    std::int32_t threadsNotStarted() const;
     // Whether a think() with a time limit runs now, its timer armed.
     bool timing() const;
     // For tests, which include ai/search/searcher.h: the engine's insides.
