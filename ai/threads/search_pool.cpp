@@ -17,14 +17,35 @@ SearchPool::SearchPool(std::int32_t threads, ThreadStarter startThread)
     runningHelpers_ = std::int32_t(helpers_.size());
 }
 
+// Up to kSpareThreads threads that the system gives beside those running: all started, each
+// waiting until the last has been tried, then joined.
+std::int32_t SearchPool::spareThreads() const {
+    std::mutex held;
+    std::vector<std::thread> spare;
+    {
+        std::lock_guard hold(held);
+        for (std::int32_t k = 0; k < kSpareThreads; ++k) {
+            try {
+                spare.push_back(startThread([&held] { std::lock_guard wait(held); }));
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    for (std::thread& thread : spare)
+        thread.join();
+    return std::int32_t(spare.size());
+}
+
 std::thread SearchPool::startThread(std::function<void()> body) const {
     return startThread_ ? startThread_(std::move(body)) : std::thread(std::move(body));
 }
 
 // A process limit or a container's is no fault of the search: it runs on fewer threads. The
 // helpers are numbered from 1 without a gap, so a task's helpers are always the first ones.
-// When the system's threads have run out, a few of those started are let go again, so that a
-// task's timer and the caller's own threads still start: without its timer a task gets no time.
+// Once the helpers are started, kSpareThreads more must still be there: a task's timer, the
+// caller's own threads (the turn's, the exact endgame's solver, the window's), since without its
+// timer a task gets no time. Where they are not, as many helpers are let go again.
 void SearchPool::start() {
     if (started_)
         return;
@@ -38,9 +59,12 @@ void SearchPool::start() {
         }
         ++running;
     }
-    if (running == std::int32_t(helpers_.size()))
+    if (helpers_.empty())
         return;
-    const std::int32_t keep = std::max(running - kSpareThreads, 0);
+    const std::int32_t spare = running == std::int32_t(helpers_.size()) ? spareThreads() : 0;
+    if (spare == kSpareThreads)
+        return;
+    const std::int32_t keep = std::max(running - (kSpareThreads - spare), 0);
     {
         std::lock_guard lock(mutex_);
         runningHelpers_ = keep;

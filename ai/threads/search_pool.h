@@ -56,10 +56,11 @@ class SearchPool {
     // Starts the helpers, once, before the first task: after the searches that run on them have
     // taken their memory, so that a lack of memory is told as such and not as a thread that
     // could not start. A helper that the system does not give is left out, and those after it
-    // with it, and kSpareThreads of those started are let go again for the threads that others
-    // need: the pool then runs on the threads it has, the calling thread at least.
+    // with it, and where the system then has fewer than kSpareThreads threads more to give,
+    // helpers are let go again to leave them for the threads that others need: the pool then runs
+    // on the threads it has, the calling thread at least.
     void start();
-    static constexpr std::int32_t kSpareThreads = 2;
+    static constexpr std::int32_t kSpareThreads = 4;
 
     using Work = std::function<void(Thread&)>;
     // Runs work on the calling thread with board and on up to count − 1 helpers, each with a
@@ -124,6 +125,7 @@ class SearchPool {
     static void copyPosition(Helper& helper, const Board& board);
     void shutDown();
     std::thread startThread(std::function<void()> body) const;
+    std::int32_t spareThreads() const;
 
     void armTimer(std::int32_t timeMs, Clock::time_point start);
     void runTimer(Clock::time_point deadline);

@@ -56,12 +56,13 @@ struct LimitCase {
 TEST(SearchPoolLimit, RunsOnTheThreadsItGetsAndSearchesNothingWithoutATimer) {
     const LimitCase cases[] = {
         {8, 100, 8, true}, // no limit reached
-        {8, 8, 8, true},   // every helper and the timer
-        {8, 7, 8, false},  // every helper, and none left for the timer
-        {8, 5, 4, true},   // five started, two of them let go again
-        {8, 2, 1, true},   // two started and let go: the calling thread alone
-        {8, 0, 1, false},  // not one thread
-        {1, 0, 1, false},  // asked for none
+        {8, 11, 8, true},  // every helper and four threads to spare
+        {8, 10, 7, true},  // three to spare: one helper let go again
+        {8, 7, 4, true},   // every helper and none to spare: four let go
+        {8, 5, 2, true},   // five started, four of them let go
+        {8, 3, 1, true},   // three started and let go: the calling thread alone
+        {8, 0, 1, false},  // not one thread: no timer either
+        {1, 0, 1, false},  // asked for none: none to let go, and no timer
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.asked) + " threads asked, " + std::to_string(c.most) +
@@ -118,7 +119,7 @@ TEST(SearchPoolLimit, ASearcherFitsThePoolThatItGot) {
     const std::int32_t expectedMove = alone.think(6, kLongTime);
     const std::int32_t expectedValue = alone.completedValue();
 
-    for (const std::int32_t most : {2, 3, 5}) {
+    for (const std::int32_t most : {4, 6, 9}) {
         SCOPED_TRACE(std::to_string(most) + " threads given");
         const SearchSettings settings{8, 16};
         ThreadLimit limit(most);
