@@ -194,12 +194,16 @@ void SearchPool::runTaskHere(Helper& helper, std::unique_lock<std::mutex>& lock)
     const Work* const prepare = prepare_;
     const Board& board = *taskBoard_;
     lock.unlock();
-    bool prepared = true;
+    // A task stopped before this helper took it up, by its time limit or a stop, is one that
+    // it has no part in: the calling thread waits for no copy and no preparing.
+    bool prepared = !stops(helper.stop.state.load());
     try {
-        copyPosition(helper, board);
-        Thread thread{helper.index, helper.board.get(), &helper.stop.state};
-        if (prepare)
-            (*prepare)(thread);
+        if (prepared) {
+            copyPosition(helper, board);
+            Thread thread{helper.index, helper.board.get(), &helper.stop.state};
+            if (prepare)
+                (*prepare)(thread);
+        }
     } catch (...) {
         lock.lock();
         taskFailed();

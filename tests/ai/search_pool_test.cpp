@@ -91,8 +91,9 @@ TEST(SearchPoolLimit, RunsOnTheThreadsItGetsAndSearchesNothingWithoutATimer) {
                     timers = pool.timerCount();
                 }
             }));
-            std::set<std::int32_t> expected;
-            for (std::int32_t k = 0; k < c.running; ++k)
+            // A task with no time is stopped before any helper takes it up: none takes part.
+            std::set<std::int32_t> expected{0};
+            for (std::int32_t k = 1; c.timed && k < c.running; ++k)
                 expected.insert(k);
             EXPECT_EQ(ran, expected);
             EXPECT_EQ(searching, c.timed);
@@ -102,6 +103,31 @@ TEST(SearchPoolLimit, RunsOnTheThreadsItGetsAndSearchesNothingWithoutATimer) {
         }
         EXPECT_EQ(limit.alive(), 0);
     }
+}
+
+// A stop made before a task begins is kept for it: the helpers take no part, not even copying
+// the position, so that a task with no time left returns at once however many helpers there are.
+TEST(SearchPoolStop, ATaskStoppedBeforeItBeginsRunsOnTheCallingThreadAlone) {
+    SearchPool pool(4);
+    pool.start();
+    Board board(26);
+    std::mutex mutex;
+    std::set<std::int32_t> ran;
+    std::set<std::int32_t> prepared;
+    const auto record = [&](std::set<std::int32_t>& into) {
+        return [&](SearchPool::Thread& thread) {
+            std::lock_guard lock(mutex);
+            into.insert(thread.index);
+        };
+    };
+    pool.stop();
+    pool.runTask(board, kLongTime, 4, record(ran), record(prepared));
+    EXPECT_EQ(ran, std::set<std::int32_t>{0});
+    EXPECT_TRUE(prepared.empty());
+    // The next task, with no stop, runs on every thread.
+    pool.runTask(board, kLongTime, 4, record(ran), record(prepared));
+    EXPECT_EQ(ran, (std::set<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(prepared, (std::set<std::int32_t>{1, 2, 3}));
 }
 
 // A searcher on a pool that got fewer threads searches as one of that many: the same move and
