@@ -10,11 +10,14 @@
 namespace lattix {
 
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
-    return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
+    return {threads > 0 ? cappedThreads(threads) : hardwareThreads(), tableMebibytes,
+            Backing::AtOnce};
 }
 
 Engine::Engine(const SearchSettings& settings) {
-    build(settings);
+    SearchSettings capped = settings;
+    capped.threads = cappedThreads(settings.threads);
+    build(capped);
 }
 
 Engine::~Engine() = default;

@@ -68,8 +68,8 @@ to move and runs one search of at most DEPTH iterations.
              move is its first best one in the search's order, and a line before the
              result says so:
                exact=wins by 2 margin=2 move=TEXT
-  --threads N  search with N threads (default: every hardware thread it may run on);
-             the others search moves that the main thread shares out, and it takes
+  --threads N  search with N threads, 1 to 1024, at most two for each hardware
+             thread it may run on (default: one for each); the others search moves that the main thread shares out, and it takes
              their results in the order of one thread, so the moves and values are
              those of one thread; the leaves and nodes of the result line are the sums
              over all threads (those of the iteration lines, the main thread's). --moves

@@ -2,18 +2,22 @@
 // so in one line, and finds what one thread finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "ai/engine.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_limit.h"
 
 namespace lattix::test {
 namespace {
 
-// Few enough that most of 32 threads cannot start.
-constexpr int kProcesses = 8;
+// Asked for the most threads that it searches on, it gets fewer than that under the limit.
+std::int32_t processLimit() {
+    return std::min(8, maxSearchThreads() - 1);
+}
 
 // The output without the leaves, nodes and milliseconds, which depend on the threads.
 std::string withoutCounts(const std::string& out) {
@@ -29,26 +33,30 @@ struct LimitCase {
 TEST(AnalyseProcessLimit, RunsOnTheThreadsItGetsAndSaysHowMany) {
     if (!canLimitProcesses())
         GTEST_SKIP() << "needs root and " << kSetpriv << " to run as nobody";
+    if (maxSearchThreads() < 4)
+        GTEST_SKIP() << "needs room for a helper and a timer below the most threads";
+    const std::string asked = std::to_string(maxSearchThreads());
     const LimitCase cases[] = {
         {{"--time", "600000", "5", "5", "A1-B1"}, true},
         {{"--moves", "--time", "600000", "4", "3"}, true},
         {{"--solve", "--time", "600000", "3"}, true},
         {{"--exact-endgame", "--time", "600000", "4", "6", "A1-B1"}, false},
     };
-    const std::regex said(R"(lattix-analyse: ([0-9]+) of 32 search threads could be started\n)");
+    const std::regex said("lattix-analyse: ([0-9]+) of " + asked +
+                          " search threads could be started\n");
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
-        std::vector<std::string> arguments{"--threads", "32"};
+        std::vector<std::string> arguments{"--threads", asked};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ProgramOutcome limited =
-            runToEnd(underProcessLimit(kProcesses, LATTIX_ANALYSE_PROGRAM, arguments),
+            runToEnd(underProcessLimit(processLimit(), LATTIX_ANALYSE_PROGRAM, arguments),
                      environmentWith({}, {}));
         EXPECT_EQ(limited.status, 0) << limited.err;
         std::smatch started;
         ASSERT_TRUE(std::regex_match(limited.err, started, said)) << limited.err;
         const int threads = std::stoi(started[1]);
         EXPECT_GE(threads, 1);
-        EXPECT_LT(threads, kProcesses);
+        EXPECT_LT(threads, processLimit());
         EXPECT_TRUE(limited.out.find("result=") != std::string::npos ||
                     limited.out.find("analysis depth=") != std::string::npos)
             << limited.out;

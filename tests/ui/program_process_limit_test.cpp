@@ -2,11 +2,13 @@
 // that the engine gets, with the exact endgame too, and one line says how many.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "ai/engine.h"
 #include "tests/support/process_limit.h"
 #include "tests/support/program_under_x.h"
 
@@ -15,8 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Enough for the window's own threads, far too few for 32 search threads.
-constexpr int kProcesses = 16;
+// Asked for the most threads that it searches on, beside the window's own thread, it gets
+// fewer than that under the limit.
+std::int32_t processLimit() {
+    return std::min(16, maxSearchThreads() + 2);
+}
 
 constexpr std::uint32_t kGrey = 0xB4B4B4; // a free line
 
@@ -26,9 +31,14 @@ class ProgramUnderProcessLimit : public XServerTest,
 TEST_P(ProgramUnderProcessLimit, PlaysOnTheThreadsItGetsAndSaysHowMany) {
     if (!test::canLimitProcesses())
         GTEST_SKIP() << "needs root and " << test::kSetpriv << " to run as nobody";
+    if (maxSearchThreads() < 4)
+        GTEST_SKIP() << "needs room for a helper and the turn's threads below the most threads";
+    const std::string asked = std::to_string(maxSearchThreads());
+    std::vector<std::string> options{"--threads", asked};
+    options.insert(options.end(), GetParam().begin(), GetParam().end());
     const std::string errors = testing::TempDir() + "process_limit_" + std::to_string(getpid());
     std::vector<std::string> arguments =
-        test::underProcessLimit(kProcesses, LATTIX_PROGRAM, GetParam());
+        test::underProcessLimit(processLimit(), LATTIX_PROGRAM, options);
     const std::string setpriv = arguments.front();
     arguments.erase(arguments.begin());
     const std::unique_ptr<ChildProcess> program =
@@ -57,17 +67,17 @@ TEST_P(ProgramUnderProcessLimit, PlaysOnTheThreadsItGetsAndSaysHowMany) {
     std::smatch started;
     const std::string said = contentsOf(errors);
     ASSERT_TRUE(std::regex_search(
-        said, started, std::regex(R"(lattix: ([0-9]+) of 32 search threads could be started\n)")))
+        said, started,
+        std::regex("lattix: ([0-9]+) of " + asked + " search threads could be started\n")))
         << said;
     EXPECT_GE(std::stoi(started[1]), 1);
-    EXPECT_LT(std::stoi(started[1]), kProcesses);
+    EXPECT_LT(std::stoi(started[1]), processLimit());
     unlink(errors.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramUnderProcessLimit,
-                         testing::Values(std::vector<std::string>{"--threads", "32"},
-                                         std::vector<std::string>{"--threads", "32",
-                                                                  "--exact-endgame"}));
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--exact-endgame"}));
 
 } // namespace
 } // namespace lattix
