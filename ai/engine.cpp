@@ -10,11 +10,14 @@
 namespace lattix {
 
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes) {
-    return {threads > 0 ? threads : hardwareThreads(), tableMebibytes, Backing::AtOnce};
+    return {threads > 0 ? cappedThreads(threads) : hardwareThreads(), tableMebibytes,
+            Backing::AtOnce};
 }
 
 Engine::Engine(const SearchSettings& settings) {
-    build(settings);
+    SearchSettings capped = settings;
+    capped.threads = cappedThreads(settings.threads);
+    build(capped);
 }
 
 Engine::~Engine() = default;
@@ -102,14 +105,16 @@ void Engine::useExactEndgame(bool use) {
     build(settings);
 }
 
-// All are built before any is replaced, so that an engine that runs out of memory or threads
-// stays as it was. A table backed before each search is only reserved here. The solver of
-// valueEveryMove() is made again when it is next needed, for the new settings. With the exact
-// endgame the searcher takes the search's share, the exact endgame the rest (memoryPlan()).
+// All are built before any is replaced, so that an engine that runs out of memory stays as it
+// was; one that gets fewer threads than it asks for runs on those. A table backed before each
+// search is only reserved here. The solver of valueEveryMove() is made again when it is next
+// needed, for the new settings. With the exact endgame the searcher takes the search's share, the
+// exact endgame the rest (memoryPlan()).
 void Engine::build(const SearchSettings& settings) {
     auto pool = std::make_unique<SearchPool>(Searcher::poolThreads(settings));
     auto searcher = std::make_unique<Searcher>(*pool, settings);
     pool->start();
+    searcher->fitPool();
     auto exact = settings.exactEndgame ? std::make_unique<ExactEndgame>(settings) : nullptr;
     if (searcher_)
         searcher->useTable = searcher->useTable && searcher_->useTable;
@@ -123,6 +128,10 @@ void Engine::build(const SearchSettings& settings) {
 
 std::int32_t Engine::threadCount() const {
     return searcher_->threadCount() + (exact_ ? exact_->threadCount() : 0);
+}
+
+std::int32_t Engine::threadsNotStarted() const {
+    return pool_->wantedCount() - pool_->threadCount() + (exact_ ? exact_->threadsNotStarted() : 0);
 }
 
 bool Engine::timing() const {

@@ -22,15 +22,25 @@ MemoryPlan memoryPlan(const SearchSettings& settings, std::int32_t boardSize);
 // The hardware threads that this thread may run on, at least 1.
 std::int32_t hardwareThreads();
 
-// The search of lattix and lattix-analyse: threads 0 stands for hardwareThreads(), and the
-// table is backed before a search, so that none of its time limit goes on that.
+// The most threads that an engine searches on: kThreadsPerProcessor for each hardware thread.
+// More search no faster, for the processors run them in turn, while each takes its memory and
+// its part of every search's start, which the time limit counts (docs/engine.md, "Threads").
+inline constexpr std::int32_t kThreadsPerProcessor = 2;
+std::int32_t maxSearchThreads();
+// threads, at most maxSearchThreads().
+std::int32_t cappedThreads(std::int32_t threads);
+
+// The search of lattix and lattix-analyse: threads 0 stands for hardwareThreads(), more than
+// maxSearchThreads() for that many, and the table is backed before a search, so that none of
+// its time limit goes on that.
 SearchSettings programSearchSettings(std::int32_t threads, std::int32_t tableMebibytes);
 
 // The computer's engine: a fail-hard alpha-beta search, played in place on the board it is
 // given, deepened under a depth and a time limit.
 //
 // Threads: think() and valueEveryMove() run on one thread at a time; stop(), halt() and
-// clearStop() as each says.
+// clearStop() as each says. It searches on at most maxSearchThreads() threads, whatever its
+// settings ask.
 class Engine {
   public:
     explicit Engine(const SearchSettings& settings = {});
@@ -75,8 +85,10 @@ class Engine {
     bool exactEndgame() const { return exact_ != nullptr; }
 
     // The threads that think() runs on: the search's, and with the exact endgame the solver's
-    // beside them.
+    // beside them. Under a process limit the engine runs on the threads that the system gave
+    // it, the calling thread at least: threadsNotStarted() more were asked for.
     std::int32_t threadCount() const;
+    std::int32_t threadsNotStarted() const;
     // Whether a think() with a time limit runs now, its timer armed.
     bool timing() const;
     // For tests, which include ai/search/searcher.h: the engine's insides.

@@ -18,4 +18,12 @@ std::int32_t hardwareThreads() {
     return std::max(1, std::int32_t(std::thread::hardware_concurrency()));
 }
 
+std::int32_t maxSearchThreads() {
+    return kThreadsPerProcessor * hardwareThreads();
+}
+
+std::int32_t cappedThreads(std::int32_t threads) {
+    return std::min(threads, maxSearchThreads());
+}
+
 } // namespace lattix

@@ -67,8 +67,8 @@ to move and runs one search of at most DEPTH iterations.
              move is its first best one in the search's order, and a line before the
              result says so:
                exact=wins by 2 margin=2 move=TEXT
-  --threads N  search with N threads (default: every hardware thread it may run on);
-             the others search moves that the main thread shares out, and it takes
+  --threads N  search with N threads, 1 to 1024, at most two for each hardware
+             thread it may run on (default: one for each); the others search moves that the main thread shares out, and it takes
              their results in the order of one thread, so the moves and values are
              those of one thread; the leaves and nodes of the result line are the sums
              over all threads (those of the iteration lines, the main thread's). --moves
@@ -152,6 +152,14 @@ Counts searchReference(const bench::Position& position) {
     return {searcher.nodeCount, searcher.leafCount};
 }
 
+// Under a process limit the engine runs on the threads it got: said once, and the analysis
+// goes on.
+void reportThreads(const Engine& engine, std::ostream& err) {
+    if (const std::int32_t missing = engine.threadsNotStarted())
+        err << kProgram << ": " << engine.threadCount() << " of " << engine.threadCount() + missing
+            << " search threads could be started\n";
+}
+
 } // namespace
 
 SearchSettings searchSettings(const Request& request) {
@@ -169,12 +177,14 @@ SearchSettings boardSettings(const Request& request, std::int32_t size, bool sol
     return settings;
 }
 
-void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out) {
+void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out,
+              std::ostream& err) {
     using Clock = std::chrono::steady_clock;
     Counts total;
     double totalMs = 0;
     char text[160];
     Engine engine(settings);
+    reportThreads(engine, err);
     engine.useTable(useTable);
     for (const bench::Position& position : bench::analysePositions()) {
         if (useTable)
@@ -244,6 +254,7 @@ int analyse(const Request& request, std::istream& in, std::ostream& out, std::os
     const std::int32_t depth = request.solve ? board.freeCount() : request.depth;
     const bool solves = (request.everyMove || request.solve) && depth >= board.freeCount();
     Engine engine(boardSettings(request, size, solves));
+    reportThreads(engine, err);
     engine.useTable(request.useTable);
     if (request.review) {
         reviewRecord(engine, GameRecord{size, recorded}, request.timeMs, request.json, out);
@@ -280,7 +291,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         else if (request.version)
             out << kProgram << " (Lattix AI) " LATTIX_VERSION "\n";
         else if (request.bench)
-            runBench(request.reference, request.useTable, searchSettings(request), out);
+            runBench(request.reference, request.useTable, searchSettings(request), out, err);
         else
             status = analyse(request, in, out, err);
     } catch (const std::bad_alloc&) {

@@ -20,7 +20,8 @@ std::string usage();
 
 // Searches every benchmark position to its depth and prints one line for each, then the
 // totals: the node count is the signature of the search, which speed work must not change.
-void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out);
+void runBench(bool reference, bool useTable, const SearchSettings& settings, std::ostream& out,
+              std::ostream& err);
 
 // What the request's --threads, --table-mib and --no-table ask of the searcher, as the game's
 // engine takes them (--bench): by default the table is sized for each board (kTableForBoard),

@@ -145,8 +145,10 @@ OptionTable programOptionTable(ProgramOptions& options) {
                  options.record = std::string(value);
                  return std::nullopt;
              }},
-            numberOption("--threads", "N", options.threads, 1, 1024,
-                         "search with N threads (default: every hardware thread it may run on)"),
+            numberOption(
+                "--threads", "N", options.threads, 1, 1024,
+                "search with N threads, at most two for each hardware thread it may run on "
+                "(default: one for each)"),
             numberOption("--table-mib", "M", options.tableMebibytes, kMinTableMebibytes,
                          kMaxTableMebibytes, tableHelp),
             flagOption("--exact-endgame", "", options.exactEndgame,

@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
         // Takes a table of --table-mib M at once; sized by the board, the table is taken when a
         // board first needs it, before a computer move.
         lattix::Game game(window, search);
+        // Under a process limit the engine runs on the threads it got, and the game goes on.
+        if (const std::int32_t missing = game.engine().threadsNotStarted())
+            std::cerr << "lattix: " << game.engine().threadCount() << " of "
+                      << game.engine().threadCount() + missing
+                      << " search threads could be started\n";
         window.create(game);
         // Before the record starts, so that a first game of the size kept is the record's.
         lattix::KeptSettings kept(window, game, lattix::settingsFile(), [](const QString& problem) {

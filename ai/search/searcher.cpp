@@ -35,15 +35,35 @@ Searcher::Searcher(SearchPool& pool, const SearchSettings& settings)
     const std::int32_t helpers = std::min(threads_, pool.threadCount()) - 1;
     if (helpers <= 0 || !table_)
         return;
-    std::vector<StopFlag*> states;
-    for (std::int32_t k = 1; k <= helpers; ++k) {
+    for (std::int32_t k = 1; k <= helpers; ++k)
         helpers_.emplace_back(new Searcher(pool, *table_, pool.stateOf(k)));
-        states.push_back(&pool.stateOf(k));
-    }
+    shareNodes();
+}
+
+void Searcher::shareNodes() {
+    sharedNodes_.reset();
+    busy_ = nullptr;
+    if (helpers_.empty())
+        return;
+    std::vector<StopFlag*> states;
+    for (std::size_t k = 1; k <= helpers_.size(); ++k)
+        states.push_back(&pool_->stateOf(std::int32_t(k)));
     sharedNodes_ = std::make_unique<SharedNodes>(std::move(states));
     busy_ = &sharedNodes_->busyPositions;
     for (const std::unique_ptr<Searcher>& helper : helpers_)
         helper->busy_ = busy_;
+}
+
+// The shared nodes are made anew for the helpers kept: how they share out moves depends on
+// how many there are.
+void Searcher::fitPool() {
+    const std::size_t keep =
+        std::min(helpers_.size(), std::size_t(std::max(pool_->threadCount() - 1, 0)));
+    if (keep == helpers_.size())
+        return;
+    threads_ -= std::int32_t(helpers_.size() - keep);
+    helpers_.resize(keep);
+    shareNodes();
 }
 
 Searcher::Searcher(SearchPool& pool, TranspositionTable& shared, StopFlag& state)

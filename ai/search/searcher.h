@@ -62,6 +62,9 @@ class alignas(64) Searcher {
     static std::int32_t poolThreads(const SearchSettings& settings);
     // Searches on pool's threads, as many as settings give at most.
     explicit Searcher(SearchPool& pool, const SearchSettings& settings = {});
+    // Once the pool has started: lets go of the helpers of threads that it could not start,
+    // so that the searcher is one of the threads the pool has.
+    void fitPool();
     ~Searcher();
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -311,6 +314,8 @@ class alignas(64) Searcher {
                       std::int64_t nodes);
     // Ends the helpers' part in think(), if they still share, and adds their counts.
     void finishSharing();
+    // The shared nodes and busy positions for the helpers there are; none without any.
+    void shareNodes();
 
     SearchPool* pool_;
     StopFlag* state_;

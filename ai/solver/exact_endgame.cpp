@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "ai/solver/solver.h"
@@ -26,6 +27,10 @@ std::int32_t ExactEndgame::threadCount() const {
     return pool_->threadCount();
 }
 
+std::int32_t ExactEndgame::threadsNotStarted() const {
+    return pool_->wantedCount() - pool_->threadCount();
+}
+
 // Step 1 copies the position; step 2 runs the solver on a thread of its own (with its helpers)
 // and the search on this one. Whichever ends first ends the other: the proof stops the search,
 // the search's end the solver, unless the search went as deep as the lines left. A stop that
@@ -45,7 +50,7 @@ ExactEndgame::Proof ExactEndgame::think(const Board& board, SearchPool& search, 
     bool searchStopped = false;
     MoveValues values;
     std::exception_ptr failure;
-    std::thread solver([&] {
+    const auto solve = [&] {
         try {
             values = solver_->valueEveryMove(*pool_, *board_, board_->freeCount(), timeMs);
         } catch (...) {
@@ -56,7 +61,16 @@ ExactEndgame::Proof ExactEndgame::think(const Board& board, SearchPool& search, 
             search.stop();
             searchStopped = true;
         }
-    });
+    };
+    // Under a process limit the turn may get no thread for the solver: the search alone
+    // plays it, as without the exact endgame.
+    std::thread solver;
+    try {
+        solver = std::thread(solve);
+    } catch (const std::system_error&) {
+        deepen();
+        return {};
+    }
     std::int32_t depthReached = 0;
     try {
         depthReached = deepen();

@@ -46,6 +46,8 @@ class ExactEndgame {
     void clearStop();
     void halt();
     std::int32_t threadCount() const;
+    // The solver's threads that the system did not give (SearchPool::start()).
+    std::int32_t threadsNotStarted() const;
 
   private:
     std::unique_ptr<SearchPool> pool_; // the solver's threads

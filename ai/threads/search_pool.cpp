@@ -2,29 +2,76 @@
 
 #include <algorithm>
 #include <cassert>
+#include <system_error>
 #include <utility>
 
 namespace lattix {
 
-SearchPool::SearchPool(std::int32_t threads) {
+SearchPool::SearchPool(std::int32_t threads, ThreadStarter startThread)
+    : startThread_(std::move(startThread)) {
     for (std::int32_t k = 1; k < threads; ++k) {
         auto helper = std::make_unique<Helper>();
         helper->index = k;
         helpers_.push_back(std::move(helper));
     }
+    runningHelpers_ = std::int32_t(helpers_.size());
 }
 
+// Up to kSpareThreads threads that the system gives beside those running: all started, each
+// waiting until the last has been tried, then joined.
+std::int32_t SearchPool::spareThreads() const {
+    std::mutex held;
+    std::vector<std::thread> spare;
+    {
+        std::lock_guard hold(held);
+        for (std::int32_t k = 0; k < kSpareThreads; ++k) {
+            try {
+                spare.push_back(startThread([&held] { std::lock_guard wait(held); }));
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    for (std::thread& thread : spare)
+        thread.join();
+    return std::int32_t(spare.size());
+}
+
+std::thread SearchPool::startThread(std::function<void()> body) const {
+    return startThread_ ? startThread_(std::move(body)) : std::thread(std::move(body));
+}
+
+// A process limit or a container's is no fault of the search: it runs on fewer threads. The
+// helpers are numbered from 1 without a gap, so a task's helpers are always the first ones.
+// Once the helpers are started, kSpareThreads more must still be there: a task's timer, the
+// caller's own threads (the turn's, the exact endgame's solver, the window's), since without its
+// timer a task gets no time. Where they are not, as many helpers are let go again.
 void SearchPool::start() {
     if (started_)
         return;
     started_ = true;
-    try {
-        for (const std::unique_ptr<Helper>& helper : helpers_)
-            helper->thread = std::thread(&SearchPool::run, this, std::ref(*helper));
-    } catch (...) {
-        shutDown();
-        throw;
+    std::int32_t running = 0;
+    for (const std::unique_ptr<Helper>& helper : helpers_) {
+        try {
+            helper->thread = startThread([this, &one = *helper] { run(one); });
+        } catch (const std::system_error&) {
+            break;
+        }
+        ++running;
     }
+    if (helpers_.empty())
+        return;
+    const std::int32_t spare = running == std::int32_t(helpers_.size()) ? spareThreads() : 0;
+    if (spare == kSpareThreads)
+        return;
+    const std::int32_t keep = std::max(running - (kSpareThreads - spare), 0);
+    {
+        std::lock_guard lock(mutex_);
+        runningHelpers_ = keep;
+    }
+    wake_.notify_all();
+    for (std::int32_t k = keep; k < running; ++k)
+        helpers_[std::size_t(k)]->thread.join();
 }
 
 SearchPool::~SearchPool() {
@@ -79,7 +126,7 @@ void SearchPool::runTask(Board& board, std::int32_t timeMs, std::int32_t count, 
     } retire{*this};
     armTimer(std::max(timeMs, 0), start);
     Thread main{0, &board, &state()};
-    const std::int32_t helpers = std::clamp(count - 1, 0, std::int32_t(helpers_.size()));
+    const std::int32_t helpers = std::clamp(count - 1, 0, runningHelpers_);
     assert(started_ || helpers == 0);
     if (helpers == 0) {
         work(main);
@@ -147,12 +194,16 @@ void SearchPool::runTaskHere(Helper& helper, std::unique_lock<std::mutex>& lock)
     const Work* const prepare = prepare_;
     const Board& board = *taskBoard_;
     lock.unlock();
-    bool prepared = true;
+    // A task stopped before this helper took it up, by its time limit or a stop, is one that
+    // it has no part in: the calling thread waits for no copy and no preparing.
+    bool prepared = !stops(helper.stop.state.load());
     try {
-        copyPosition(helper, board);
-        Thread thread{helper.index, helper.board.get(), &helper.stop.state};
-        if (prepare)
-            (*prepare)(thread);
+        if (prepared) {
+            copyPosition(helper, board);
+            Thread thread{helper.index, helper.board.get(), &helper.stop.state};
+            if (prepare)
+                (*prepare)(thread);
+        }
     } catch (...) {
         lock.lock();
         taskFailed();
@@ -183,8 +234,9 @@ void SearchPool::runTaskHere(Helper& helper, std::unique_lock<std::mutex>& lock)
 void SearchPool::run(Helper& helper) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return quit_ || hasTask(helper); });
-        if (quit_)
+        wake_.wait(lock,
+                   [&] { return quit_ || helper.index > runningHelpers_ || hasTask(helper); });
+        if (quit_ || helper.index > runningHelpers_)
             return;
         runTaskHere(helper, lock);
     }
@@ -229,13 +281,12 @@ void SearchPool::armTimer(std::int32_t timeMs, Clock::time_point start) {
         return;
     timers_.retired = false;
     timers_.timerCount.fetch_add(1);
+    const Clock::time_point deadline = start + std::chrono::milliseconds(timeMs);
     try {
-        timerThread_ =
-            std::thread(&SearchPool::runTimer, this, start + std::chrono::milliseconds(timeMs));
-    } catch (...) {
+        timerThread_ = startThread([this, deadline] { runTimer(deadline); });
+    } catch (const std::system_error&) {
         timers_.timerCount.fetch_sub(1);
         timers_.stop.state.store(SearchState::Stopped); // no timer, no time: never search unbounded
-        throw;
     }
 }
 

@@ -37,19 +37,30 @@ class SearchPool {
         StopFlag* state = nullptr;
     };
 
-    // threads ≥ 1: the calling thread and threads − 1 helpers, started by start().
-    explicit SearchPool(std::int32_t threads);
+    // Starts a thread that runs body, as std::thread does: throws std::system_error when the
+    // system gives no thread (a process limit). Tests pass one that fails.
+    using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+    // threads ≥ 1: the calling thread and threads − 1 helpers, started by start(); each helper
+    // and each task's timer is started with startThread, or with std::thread if none is given.
+    explicit SearchPool(std::int32_t threads, ThreadStarter startThread = {});
     ~SearchPool(); // stops and joins every helper
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
-    std::int32_t threadCount() const { return std::int32_t(helpers_.size()) + 1; }
+    // The threads that tasks run on: those asked for until start(), then those it started.
+    std::int32_t threadCount() const { return runningHelpers_ + 1; }
+    // The threads asked for.
+    std::int32_t wantedCount() const { return std::int32_t(helpers_.size()) + 1; }
 
     // Starts the helpers, once, before the first task: after the searches that run on them have
     // taken their memory, so that a lack of memory is told as such and not as a thread that
-    // could not start. Throws std::system_error when a helper cannot be started, after joining
-    // those that were.
+    // could not start. A helper that the system does not give is left out, and those after it
+    // with it, and where the system then has fewer than kSpareThreads threads more to give,
+    // helpers are let go again to leave them for the threads that others need: the pool then runs
+    // on the threads it has, the calling thread at least.
     void start();
+    static constexpr std::int32_t kSpareThreads = 4;
 
     using Work = std::function<void(Thread&)>;
     // Runs work on the calling thread with board and on up to count − 1 helpers, each with a
@@ -79,7 +90,8 @@ class SearchPool {
     StopFlag& stateOf(std::int32_t index) {
         return index == 0 ? state() : helpers_[std::size_t(index - 1)]->stop.state;
     }
-    // Timer threads started and not yet joined: 1 while a task with a time limit runs.
+    // Timer threads started and not yet joined: 1 while a task with a time limit runs. A timer
+    // that cannot be started leaves its task no time: the task searches nothing.
     std::int32_t timerCount() const { return timers_.timerCount.load(); }
 
   private:
@@ -112,6 +124,8 @@ class SearchPool {
     void stopAll();    // with mutex_ held
     static void copyPosition(Helper& helper, const Board& board);
     void shutDown();
+    std::thread startThread(std::function<void()> body) const;
+    std::int32_t spareThreads() const;
 
     void armTimer(std::int32_t timeMs, Clock::time_point start);
     void runTimer(Clock::time_point deadline);
@@ -126,7 +140,11 @@ class SearchPool {
     std::condition_variable idle_; // a helper has finished its part
     bool quit_ = false;
     bool started_ = false;
+    ThreadStarter startThread_;
+    // Every helper asked for; only the first runningHelpers_ have a thread and take tasks, the
+    // others stay Stopped. Set by start() under mutex_.
     std::vector<std::unique_ptr<Helper>> helpers_;
+    std::int32_t runningHelpers_ = 0;
 
     // The task that runs, numbered from 1, its board, the helpers on it, those not done yet
     // and the first error.

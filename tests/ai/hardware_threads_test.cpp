@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "ai/engine.h"
@@ -53,7 +55,36 @@ TEST(HardwareThreads, CountsTheProcessorsThatTheThreadMayRunOn) {
 
 TEST(HardwareThreads, AreTheProgramsDefaultNumberOfThreads) {
     EXPECT_EQ(programSearchSettings(0, 16).threads, hardwareThreads());
-    EXPECT_EQ(programSearchSettings(3, 16).threads, 3);
+    EXPECT_EQ(programSearchSettings(2, 16).threads, 2); // never above the cap
+}
+
+// A count far above the processors is capped at two threads for each: where the programs
+// read it and in the engine, for any other caller.
+TEST(HardwareThreads, CapTheThreadsAtTwoForEach) {
+    const std::int32_t cap = 2 * hardwareThreads();
+    EXPECT_EQ(maxSearchThreads(), cap);
+    const struct {
+        std::int32_t asked;
+        std::int32_t searched;
+    } cases[] = {
+        {1, 1},
+        {hardwareThreads(), hardwareThreads()},
+        {cap - 1, cap - 1},
+        {cap, cap},
+        {cap + 1, cap},
+        {1024, std::min(1024, cap)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked) + " threads asked");
+        EXPECT_EQ(cappedThreads(c.asked), c.searched);
+        EXPECT_EQ(programSearchSettings(c.asked, 16).threads, c.searched);
+    }
+    for (const bool exact : {false, true}) {
+        SearchSettings settings{cap + 3, 1};
+        settings.exactEndgame = exact;
+        const Engine engine(settings);
+        EXPECT_EQ(engine.threadCount() + engine.threadsNotStarted(), cap) << exact;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -121,6 +122,10 @@ TEST(ParseArguments, ThreadsAndTableSizeDefaultToTheMachineAndTheMeasuredSize) {
     const Parsed given = parse({"--threads", "3", "--table-mib", "64", "4", "3"});
     ASSERT_TRUE(given.request) << given.error;
     EXPECT_EQ(searchSettings(*given.request).threads, 3);
+    const Parsed many = parse({"--threads", "1024", "4", "3"});
+    ASSERT_TRUE(many.request) << many.error;
+    EXPECT_EQ(searchSettings(*many.request).threads, std::min(1024, 2 * hardwareThreads()))
+        << "at most two for each hardware thread";
     EXPECT_EQ(searchSettings(*given.request).tableMebibytes, 64);
     EXPECT_EQ(searchSettings(*given.request).tableBacking, Backing::AtOnce)
         << "the timed search must not spend its time on the table's pages";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,10 @@ TEST(ProgramOptions, ThreadsAndTableSizeAreReadAndDefaultToTheMachineAndTheMeasu
     EXPECT_EQ(searchSettings(defaults).threads, hardwareThreads());
     EXPECT_EQ(searchSettings(defaults).tableMebibytes, kTableForBoard);
     EXPECT_EQ(searchSettings(given).threads, 3);
+    ProgramOptions many;
+    EXPECT_EQ(parse({"--threads", "1024"}, many), "");
+    EXPECT_EQ(searchSettings(many).threads, std::min(1024, 2 * hardwareThreads()))
+        << "at most two for each hardware thread";
     EXPECT_EQ(searchSettings(given).tableMebibytes, 256);
     EXPECT_EQ(searchSettings(given).tableBacking, Backing::AtOnce)
         << "the first computer move must not spend its time on the table's pages";

@@ -89,6 +89,7 @@ class ChildProcess {
     }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // The wait status once the process has ended within the bound; nothing otherwise. Looks
     // every millisecond, so that the moment of the exit is known to about that.

@@ -11,6 +11,7 @@ struct PooledSearcher {
     explicit PooledSearcher(const SearchSettings& settings = {})
         : pool(Searcher::poolThreads(settings)), searcher(pool, settings) {
         pool.start();
+        searcher.fitPool();
     }
 
     SearchPool pool;
