@@ -1,6 +1,7 @@
 // The program: one window and the game it serves, for as long as the window is open.
 #include <QApplication>
 
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -12,6 +13,9 @@
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes a write beyond it fail with EFBIG, which the record
+    // handles as a full disk, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Read before Qt starts, so that --help, --version and a mistyped option need no display.
     const lattix::CommandLine commandLine = lattix::parseCommandLine(argc, argv);
     if (const auto status = lattix::answerWithoutWindow(commandLine, std::cout, std::cerr))

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_under_x.h"
 
 namespace lattix {
@@ -114,7 +115,9 @@ TEST_F(ProgramWithRecords, AFullDiskIsShownAtOnceAndTheRecordCatchesUpWhenThereI
     // The record's page of the file system holds a line of comment and ten bytes more:
     // "size 4\n" and three bytes of the move's line.
     const std::string record = disk.path("record");
-    const std::string comment = "#" + std::string(4096 - 10 - 2, '-') + "\n";
+    std::string comment(4096 - 10, '-');
+    comment.front() = '#';
+    comment.back() = '\n';
     std::ofstream(record) << comment;
     disk.fill();
     const std::string err = testing::TempDir() + "program_full_" + std::to_string(::getpid());
@@ -144,6 +147,60 @@ TEST_F(ProgramWithRecords, AFullDiskIsShownAtOnceAndTheRecordCatchesUpWhenThereI
     EXPECT_EQ(items(), "size 4\nA1-B1\nundo\n");
     closeAndExpectExitCodeZero(window, *program);
     EXPECT_EQ(textOf(err).find("game record"), std::string::npos) << textOf(err);
+    std::remove(err.c_str());
+}
+
+// A file-size limit (ulimit -f) is a full disk to the real program, not the end of it: the
+// line that crosses it is cut off again, the status line says so, the game goes on, and the
+// record that never caught up makes the exit status 1.
+TEST_F(ProgramWithRecords, AFileSizeLimitIsAFullDiskAndTheGameGoesOn) {
+    const std::string stem = testing::TempDir() + "program_fsize_" + std::to_string(::getpid());
+    const std::string record = stem + ".record";
+    const std::string err = stem + ".err";
+    // Ten bytes below the limit: "size 4\n" and three bytes of the move's line.
+    constexpr rlim_t kLimit = 4096;
+    std::string comment(kLimit - 10, '-');
+    comment.front() = '#';
+    comment.back() = '\n';
+    std::ofstream(record) << comment;
+    std::unique_ptr<ChildProcess> program;
+    {
+        const FileSizeLimit limit(kLimit); // the program inherits it, and SIGXFSZ at its default
+        ASSERT_TRUE(limit.set());
+        program = startProgram({"--record", record},
+                               {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"},
+                               LATTIX_PROGRAM, {"", "", err});
+    }
+    ASSERT_TRUE(program->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    const auto items = [&] { return textOf(record).substr(comment.size()); };
+    ASSERT_EQ(items(), "size 4\n");
+    constexpr std::uint32_t kStatusText = 0x00B400;
+    const auto statusShown = [&] {
+        return countPixels(window, 120, 160, 120, 16, kStatusText) > 0;
+    };
+    ASSERT_FALSE(statusShown());
+
+    click(window, 45, 168); // "Exec Move": the move field's A1-B1
+    const auto ended = [&] { return program->waitForExit(Clock::duration::zero()).has_value(); };
+    waitFor([&] { return statusShown() || ended(); }, kStartBound);
+    ASSERT_FALSE(ended()) << "the game goes on";
+    EXPECT_TRUE(statusShown()) << "the fault is shown";
+    EXPECT_EQ(items(), "size 4\n") << "nothing of the line that did not fit";
+    click(window, 45, 208); // "Undo move": does not fit either
+    EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(200))) << "the game goes on";
+    EXPECT_EQ(items(), "size 4\n");
+
+    requestClose(window);
+    const std::optional<int> status = program->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+        << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status)) : "");
+    EXPECT_NE(textOf(err).find("could not be written to the end: File too large"),
+              std::string::npos)
+        << textOf(err);
+    std::remove(record.c_str());
     std::remove(err.c_str());
 }
 
