@@ -47,7 +47,7 @@ bool RecordFiles::open(const std::string& recordPath, const std::string& gamePat
         return false;
     std::string reason;
     if (!recordFile_.open(recordPath, reason)) {
-        error = "cannot write the game record '" + recordPath + "'";
+        error = "cannot write the game record '" + recordPath + "': " + reason;
         return false;
     }
     recordPath_ = recordPath;

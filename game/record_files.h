@@ -15,7 +15,8 @@ class RecordFiles {
   public:
     // Reads the record at gamePath for the game to open (none when empty), then opens
     // recordPath (none when empty) for appending. False, with the one-line reason in error,
-    // when the program is not to start: the record cannot be opened for writing, or it has a
+    // when the program is not to start: the record cannot be opened for writing (the system's
+    // reason last), or it has a
     // bad line (it is the record to open as well and cannot be read), for appending to it
     // would leave a record that never opens. Any other record to open that cannot be read
     // leaves the game to start anew, with the reason in gameError().

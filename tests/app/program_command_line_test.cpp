@@ -71,7 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--record", "/nonexistent/game.txt"},
                         2,
                         "",
-                        "lattix: cannot write the game record '/nonexistent/game.txt'\n"},
+                        "lattix: cannot write the game record '/nonexistent/game.txt': No such "
+                        "file or directory\n"},
+                    Row{"record_is_a_folder",
+                        {"--record", "/"},
+                        2,
+                        "",
+                        "lattix: cannot write the game record '/': Is a directory\n"},
                     // Where Qt can open no display the program says so in one line, not Qt's abort.
                     Row{"no_display", {}, 1, "", kNoDisplayLine},
                     Row{"x_server_not_there", {}, 1, "", kNoDisplayLine, {"DISPLAY=:65535"}},

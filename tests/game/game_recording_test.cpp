@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -493,11 +494,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordOfItsOwn{"NoneYet", nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RecordFiles, ARecordThatCannotBeWrittenIsRefusedAtOnce) {
-    RecordFiles files;
-    std::string error;
-    EXPECT_FALSE(files.open("/nonexistent/record", "", error));
-    EXPECT_EQ(error, "cannot write the game record '/nonexistent/record'");
+// With the system's reason, so that a folder, a missing folder or a read-only file system
+// can be told apart.
+TEST(RecordFiles, ARecordThatCannotBeWrittenIsRefusedAtOnceWithTheReason) {
+    const std::string folder = ::testing::TempDir();
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/record", "No such file or directory"},
+        {folder, "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        RecordFiles files;
+        std::string error;
+        EXPECT_FALSE(files.open(path, "", error));
+        EXPECT_EQ(error, "cannot write the game record '" + path + "': " + reason);
+    }
 }
 
 } // namespace
