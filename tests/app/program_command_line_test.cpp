@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "",
                         "lattix: cannot write the game record '/': Is a directory\n"},
+                    Row{"record_twice",
+                        {"--record", "/nonexistent/a.txt", "--record", "/nonexistent/b.txt"},
+                        2,
+                        "",
+                        "lattix: --record comes once, not again with '/nonexistent/b.txt'\n"},
                     // Where Qt can open no display the program says so in one line, not Qt's abort.
                     Row{"no_display", {}, 1, "", kNoDisplayLine},
                     Row{"x_server_not_there", {}, 1, "", kNoDisplayLine, {"DISPLAY=:65535"}},
