@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!records.open(options.record, options.game, error)) {
         std::cerr << "lattix: " << error << '\n';
-        return 2;
+        // A record in use is no fault of the command line.
+        return records.recordHeldElsewhere() ? 1 : 2;
     }
     // The status line may show only its start: the whole of it goes here too.
     if (!records.gameError().empty())

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,14 @@ bool AppendFile::open(const std::string& path, std::string& error) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         error = std::generic_category().message(errno);
+        return false;
+    }
+    // Only another holder fails the lock; a file system without locks records all the same.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd_);
+        fd_ = -1;
+        heldElsewhere_ = true;
+        error = "another program is writing to it";
         return false;
     }
     midLine_ = !endsALine(fd_, path);

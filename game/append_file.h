@@ -14,7 +14,8 @@ namespace lattix {
 // file that ends in the middle of a line gets a line break before the first append, so that
 // the record's first item is not glued to that line. A file deleted while it is written to
 // takes nothing more, and says so (its link count, which fstat() reads before each write,
-// has gone from 1 or more to 0).
+// has gone from 1 or more to 0). While it is open the file is locked (flock), so that a
+// second program that would append its own game to it is refused.
 class AppendFile : public RecordSink {
   public:
     AppendFile() = default;
@@ -22,9 +23,11 @@ class AppendFile : public RecordSink {
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    // Opens path for appending, creating it when there is none. False, with the system's
-    // reason in error, when it cannot be.
+    // Opens path for appending, creating it when there is none, and locks it. False, with the
+    // system's reason in error, when it cannot be, or when another program holds its lock
+    // (then heldElsewhere()).
     bool open(const std::string& path, std::string& error);
+    bool heldElsewhere() const { return heldElsewhere_; }
 
     Appended append(std::string_view text) override;
 
@@ -35,6 +38,7 @@ class AppendFile : public RecordSink {
     bool midLine_ = false; // the file ends in the middle of a line
     bool linked_ = false;  // a regular file that had a name when it was opened
     bool deleted_ = false;
+    bool heldElsewhere_ = false;
 };
 
 } // namespace lattix

@@ -47,7 +47,9 @@ bool RecordFiles::open(const std::string& recordPath, const std::string& gamePat
         return false;
     std::string reason;
     if (!recordFile_.open(recordPath, reason)) {
-        error = "cannot write the game record '" + recordPath + "': " + reason;
+        error = recordFile_.heldElsewhere()
+                    ? "the game record '" + recordPath + "' is being written by another program"
+                    : "cannot write the game record '" + recordPath + "': " + reason;
         return false;
     }
     recordPath_ = recordPath;

@@ -22,6 +22,9 @@ class RecordFiles {
     // leaves the game to start anew, with the reason in gameError().
     bool open(const std::string& recordPath, const std::string& gamePath, std::string& error);
 
+    // After open() failed: whether another program was writing to the record.
+    bool recordHeldElsewhere() const { return recordFile_.heldElsewhere(); }
+
     // Opens the game read into game, or shows gameError() in its status line. Then the game
     // appends to the record, if any: from where it stands when that is the record it just
     // opened, else starting with the game as it is.

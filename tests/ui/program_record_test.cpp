@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/program_under_x.h"
@@ -202,6 +203,38 @@ TEST_F(ProgramWithRecords, AFileSizeLimitIsAFullDiskAndTheGameGoesOn) {
         << textOf(err);
     std::remove(record.c_str());
     std::remove(err.c_str());
+}
+
+// Two programs recording to one file would interleave their games: the second says so in one
+// line and ends with status 1 before any window of its own, and the first records on.
+TEST_F(ProgramWithRecords, ASecondProgramRecordingToTheSameFileIsRefused) {
+    const std::string stem = testing::TempDir() + "program_two_" + std::to_string(::getpid());
+    const std::string record = stem + ".record";
+    std::remove(record.c_str());
+    const std::vector<std::string> env{std::string("DISPLAY=").append(display_),
+                                       "QT_QPA_PLATFORM=xcb"};
+    const std::unique_ptr<ChildProcess> first = startProgram({"--record", record}, env);
+    ASSERT_TRUE(first->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    ASSERT_EQ(textOf(record), "size 4\n");
+
+    const std::unique_ptr<ChildProcess> second =
+        startProgram({"--record", record}, env, LATTIX_PROGRAM, {"", "", stem + ".err"});
+    ASSERT_TRUE(second->started());
+    const std::optional<int> status = second->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value()) << "the second program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_EQ(textOf(stem + ".err"),
+              "lattix: the game record '" + record + "' is being written by another program\n");
+    EXPECT_EQ(textOf(record), "size 4\n") << "nothing of the second game";
+
+    click(window, 45, 168); // "Exec Move" in the first: A1-B1
+    EXPECT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\n"; }, kStartBound))
+        << textOf(record);
+    closeAndExpectExitCodeZero(window, *first);
+    std::remove(record.c_str());
+    std::remove((stem + ".err").c_str());
 }
 
 // A record that takes not even the first line ends the program before its window shows.
