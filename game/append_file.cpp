@@ -45,8 +45,11 @@ bool AppendFile::open(const std::string& path, std::string& error) {
         error = std::generic_category().message(errno);
         return false;
     }
-    // Only another holder fails the lock; a file system without locks records all the same.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // Only a regular file holds a game to spoil; a device (/dev/null) is anyone's. Only
+    // another holder fails the lock: a file system without locks records all the same.
+    struct stat opened {};
+    const bool regular = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (regular && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd_);
         fd_ = -1;
         heldElsewhere_ = true;
@@ -54,8 +57,7 @@ bool AppendFile::open(const std::string& path, std::string& error) {
         return false;
     }
     midLine_ = !endsALine(fd_, path);
-    struct stat opened {};
-    linked_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink > 0;
+    linked_ = regular && opened.st_nlink > 0;
     return true;
 }
 
