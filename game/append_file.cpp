@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "game/open_without_waiting.h"
+
 namespace lattix {
 
 namespace {
@@ -40,11 +42,10 @@ AppendFile::~AppendFile() {
 }
 
 bool AppendFile::open(const std::string& path, std::string& error) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        error = std::generic_category().message(errno);
+    // A write that would wait (a full pipe) falls short instead, as on a full disk.
+    fd_ = openWithoutWaiting(path, O_WRONLY | O_APPEND | O_CREAT, error);
+    if (fd_ < 0)
         return false;
-    }
     // Only a regular file holds a game to spoil; a device (/dev/null) is anyone's. Only
     // another holder fails the lock: a file system without locks records all the same.
     struct stat opened {};

@@ -1,11 +1,17 @@
 #include "game/game_record.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <span>
+#include <streambuf>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "board/geometry.h"
+#include "game/open_without_waiting.h"
 
 namespace lattix {
 
@@ -109,6 +115,34 @@ std::string faultText(const RecordReading& reading, std::string_view where) {
         reading.errorLine > 0 ? "line " + std::to_string(reading.errorLine) + ": " : "";
     return text + reading.error + " \u2014 " + std::string(where);
 }
+
+// Reads an open descriptor, which it closes. A read that fails throws, which the stream
+// reading it turns into its bad state.
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(kMaxRecordLineBytes) {}
+    ~DescriptorBuffer() override { ::close(fd_); }
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+  protected:
+    int_type underflow() override {
+        ssize_t got = 0;
+        do
+            got = ::read(fd_, buffer_.data(), buffer_.size());
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            throw std::system_error(errno, std::generic_category());
+        if (got == 0)
+            return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+  private:
+    int fd_;
+    std::vector<char> buffer_;
+};
 
 } // namespace
 
@@ -234,16 +268,28 @@ std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, s
     return std::move(reading.record);
 }
 
-std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error) {
-    return readRecordAt(path, error).record;
+std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error,
+                                         Waiting waiting) {
+    return readRecordAt(path, error, waiting).record;
 }
 
-RecordReading readRecordAt(const std::string& path, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
+RecordReading readRecordAt(const std::string& path, std::string& error, Waiting waiting) {
+    // A pipe opened to wait waits for its writer too, as standard input does.
+    std::string reason;
+    const int fd = waiting == Waiting::allowed ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                                               : openWithoutWaiting(path, O_RDONLY, reason);
+    if (fd < 0) {
         error = "cannot read the game record '" + path + "'";
         return {std::nullopt, -1, error};
     }
+    DescriptorBuffer buffer(fd);
+    const std::string_view waits = whatMayWait(fd);
+    if (!waits.empty() && waiting == Waiting::refused) {
+        error = "cannot read the game record '" + path + "': it is " + std::string(waits) +
+                ", not a file";
+        return {std::nullopt, -1, error};
+    }
+    std::istream file(&buffer);
     RecordReading reading = readRecord(file);
     if (!reading.record)
         error = faultText(reading, "'" + path + "'");

@@ -47,10 +47,17 @@ RecordReading readRecord(std::istream& in);
 // that a narrow status line shows them, then where (how the record is named), as in
 // "line 4: move 'E1-F1' is not a line of a board of 4 dots — 'game.txt'".
 std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, std::string& error);
-// The same for a file, named in quotes.
-std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error);
-// The same with the whole reading: errorLine −1 when the file could not be opened.
-RecordReading readRecordAt(const std::string& path, std::string& error);
+// Whether a record may be read from what could keep its reader waiting for ever (a pipe, a
+// socket, a terminal): the analysis tool may wait, the window may not, and refuses them.
+enum class Waiting { refused, allowed };
+
+// The same for a file, named in quotes. Its opening never waits.
+std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error,
+                                         Waiting waiting = Waiting::refused);
+// The same with the whole reading: errorLine −1 when the file could not be opened, or was
+// refused.
+RecordReading readRecordAt(const std::string& path, std::string& error,
+                           Waiting waiting = Waiting::refused);
 
 // The line that text names on board in the board's own spelling: "A1-B1" but not "B1-A1",
 // which the game's move field would read as B1-C1. −1 when it names none of the board.

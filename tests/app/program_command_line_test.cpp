@@ -2,10 +2,12 @@
 // and where it finds none to open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
@@ -104,6 +106,27 @@ TEST(ProgramCommandLine, RefusesToGoOnInARecordThatDoesNotOpen) {
               "lattix: line 3: move 'A1-B1' is a line already drawn \u2014 '" + record + "'\n");
     EXPECT_EQ(contentsOf(record), text);
     unlink(record.c_str());
+}
+
+// A pipe with nothing at its other end, as the record to write or the one to open: the
+// program neither waits for it nor opens a window on it; each is refused with its reason.
+// Only a hang runs into the bound.
+TEST(ProgramCommandLine, APipeIsRefusedAtOnceWithItsReason) {
+    const std::string fifo = testing::TempDir() + "program_fifo_" + std::to_string(getpid());
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProgramOutcome recording =
+        runToEnd({LATTIX_PROGRAM, "--record", fifo}, environmentWith(kNoDisplay, {}),
+                 std::chrono::seconds(20));
+    EXPECT_EQ(recording.status, 2) << "-1: it waited for the pipe";
+    EXPECT_EQ(recording.err,
+              "lattix: cannot write the game record '" + fifo + "': nothing reads from the pipe\n");
+    const ProgramOutcome opening =
+        runToEnd({LATTIX_PROGRAM, fifo}, environmentWith(kNoDisplay, {}), std::chrono::seconds(20));
+    EXPECT_EQ(opening.status, 1) << "-1: it waited for the pipe";
+    EXPECT_EQ(opening.err, "lattix: cannot read the game record '" + fifo +
+                               "': it is a pipe, not a file\n" + kNoDisplayLine);
+    unlink(fifo.c_str());
 }
 
 } // namespace
