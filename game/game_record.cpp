@@ -182,6 +182,14 @@ bool RecordWriter::game(const GameRecord& record) {
     return whole;
 }
 
+void RecordWriter::goOnFrom(const GameRecord& record) {
+    const Board spelling(record.size, 2);
+    std::lock_guard lock(mutex_);
+    game_ = sizeItem(record.size) + "\n";
+    for (const std::int32_t line : record.moves)
+        game_.append(spelling.lineToText(line)).append(1, '\n');
+}
+
 bool RecordWriter::catchUp() {
     std::lock_guard lock(mutex_);
     return writePending();
@@ -214,8 +222,15 @@ bool RecordWriter::write(std::string_view item) {
 bool RecordWriter::writePending() {
     if (gone_ || pending_.empty())
         return !gone_;
-    const RecordSink::Appended appended = sink_.append(pending_);
-    pending_.erase(0, std::min(appended.kept, pending_.size()));
+    RecordSink::Appended appended = sink_.append(pending_);
+    if (appended.shrank) {
+        pending_.insert(0, game_);
+        game_.clear();
+        appended = sink_.append(pending_);
+    }
+    const std::size_t kept = std::min(appended.kept, pending_.size());
+    took(std::string_view(pending_).substr(0, kept));
+    pending_.erase(0, kept);
     if (!pending_.empty() || appended.gone)
         problem_ = appended.problem.empty() ? "the record took no more" : appended.problem;
     if (appended.gone) {
@@ -223,6 +238,23 @@ bool RecordWriter::writePending() {
         pending_.clear();
     }
     return !gone_ && pending_.empty();
+}
+
+void RecordWriter::took(std::string_view lines) {
+    // Items are one to a line, so a game starts where a line starts with "size ".
+    std::size_t start = lines.size();
+    while (start > 0) {
+        const std::size_t found = lines.rfind("size ", start - 1);
+        if (found == std::string_view::npos)
+            break;
+        if (found == 0 || lines[found - 1] == '\n') {
+            game_.clear();
+            lines.remove_prefix(found);
+            break;
+        }
+        start = found;
+    }
+    game_.append(lines);
 }
 
 RecordReading readRecord(std::istream& in) {

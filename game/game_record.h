@@ -75,6 +75,9 @@ class RecordSink {
         std::size_t kept = 0; // how many of the text's first bytes the sink now holds
         std::string problem;  // why not all of them (the system's words); empty when all
         bool gone = false;    // the sink takes nothing more, ever: its file was deleted
+        // The sink lost what it held of the record (another program cut its file short) and
+        // took nothing: the writer appends the game again whole.
+        bool shrank = false;
     };
 
     virtual ~RecordSink() = default;
@@ -87,7 +90,8 @@ class RecordSink {
 // Appends a game to a record as it is played, one item a line. Each item goes to the sink at
 // once, in one append together with any that the sink could not take before, so that the
 // record always holds the game's items up to some item, in whole lines: a full disk can
-// neither turn it into another game nor lose an item for which room comes back later. The
+// neither turn it into another game nor lose an item for which room comes back later. A sink
+// that lost what it held (a file cut short) gets the game again whole, from its size. The
 // game calls it from the window's thread and from the computer's, one at a time.
 class RecordWriter {
   public:
@@ -100,6 +104,9 @@ class RecordWriter {
     bool undo();
     // A whole game: its size, then its moves.
     bool game(const GameRecord& record);
+    // Takes record as the game that the sink already holds, for a record that is gone on
+    // with, written before: nothing is appended.
+    void goOnFrom(const GameRecord& record);
     // Tries again to append what the record lacks; whether it holds every item now.
     bool catchUp();
 
@@ -117,7 +124,10 @@ class RecordWriter {
     mutable std::mutex mutex_;
     RecordSink& sink_;
     const std::string name_;
+    void took(std::string_view lines); // under mutex_
+
     std::string pending_; // the lines that the sink has not taken yet, in order
+    std::string game_;    // the lines of the newest game that the sink took, from its size
     std::string problem_;
     bool gone_ = false; // then pending_ stays empty: nothing more is kept for the sink
 };

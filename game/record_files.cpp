@@ -63,8 +63,11 @@ void RecordFiles::start(Game& game) {
         game.openGame(*game_);
     else if (!gameError_.empty())
         game.showStatus(gameError_);
-    if (writer_)
-        game.recordTo(&*writer_, !goesOn_);
+    if (!writer_)
+        return;
+    if (goesOn_)
+        writer_->goOnFrom(*game_);
+    game.recordTo(&*writer_, !goesOn_);
 }
 
 } // namespace lattix

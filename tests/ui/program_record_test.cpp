@@ -237,6 +237,28 @@ TEST_F(ProgramWithRecords, ASecondProgramRecordingToTheSameFileIsRefused) {
     std::remove((stem + ".err").c_str());
 }
 
+// A record that another program empties behind the window's back (": > F") is written again
+// whole at the next item, so that it opens as the game on the board.
+TEST_F(ProgramWithRecords, ARecordEmptiedByAnotherProgramIsWrittenAgainWhole) {
+    const std::string record =
+        testing::TempDir() + "program_emptied_" + std::to_string(::getpid()) + ".record";
+    std::remove(record.c_str());
+    const std::unique_ptr<ChildProcess> program = startProgram(
+        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    click(window, 45, 168); // "Exec Move": A1-B1
+    ASSERT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\n"; }, kStartBound))
+        << textOf(record);
+    ASSERT_EQ(::truncate(record.c_str(), 0), 0);
+    click(window, 45, 208); // "Undo move"
+    EXPECT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\nundo\n"; }, kStartBound))
+        << textOf(record);
+    closeAndExpectExitCodeZero(window, *program);
+    std::remove(record.c_str());
+}
+
 // A record that takes not even the first line ends the program before its window shows.
 TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
     const std::unique_ptr<ChildProcess> program =
