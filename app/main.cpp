@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
     if (!records.gameError().empty())
         std::cerr << "lattix: " << records.gameError() << '\n';
 
-    const std::unique_ptr<QApplication> application = lattix::openApplication(argc, argv);
+    // A start that fails from here on removes the record file that open() created, if any.
+    const std::unique_ptr<QApplication> application =
+        lattix::openApplication(argc, argv, [&records] { records.abandon(); });
     // Becomes the window class where the window system has one (on X11, WM_CLASS), which the
     // desktop entry names as its StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Lattix_AI"));
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
             window.shutDown();
             std::cerr << "lattix: cannot write the game record '" << records.recordPath()
                       << "': " << records.problem() << '\n';
+            records.abandon();
             return 2;
         }
         window.show();
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
             search.purpose, search.boardSize, search.threads, search.tableMebibytes, false);
         std::cerr << "lattix: not enough memory for a search table of " << asked.searchMebibytes
                   << " MiB (see --table-mib)\n";
+        records.abandon();
         return 1;
     }
     if (!records.finish()) {

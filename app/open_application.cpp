@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace lattix {
@@ -27,6 +28,7 @@ constexpr const char* kNoPlatformText = "no Qt platform plugin could be initiali
 std::mutex heldLock;
 std::vector<HeldMessage> held;
 QtMessageHandler passOn = nullptr;
+std::function<void()> beforeNoDisplayExit;
 
 void passOnHeld() {
     const std::lock_guard lock(heldLock);
@@ -40,6 +42,8 @@ void passOnHeld() {
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String(kNoPlatformText))) {
+        if (beforeNoDisplayExit)
+            beforeNoDisplayExit();
         std::fputs(kNoDisplayLine, stderr);
         // Qt is half way through its start: nothing of it is to be destroyed.
         std::_Exit(1);
@@ -56,10 +60,13 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-std::unique_ptr<QApplication> openApplication(int& argc, char** argv) {
+std::unique_ptr<QApplication> openApplication(int& argc, char** argv,
+                                              std::function<void()> noDisplay) {
+    beforeNoDisplayExit = std::move(noDisplay);
     passOn = qInstallMessageHandler(holdMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(passOn);
+    beforeNoDisplayExit = nullptr;
     passOnHeld();
     return application;
 }

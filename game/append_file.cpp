@@ -78,9 +78,13 @@ AppendFile::~AppendFile() {
 
 bool AppendFile::open(const std::string& path, std::string& error) {
     // A write that would wait (a full pipe) falls short instead, as on a full disk.
-    fd_ = openWithoutWaiting(path, O_WRONLY | O_APPEND | O_CREAT, error);
+    fd_ = openWithoutWaiting(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, error);
+    created_ = fd_ >= 0;
+    if (!created_)
+        fd_ = openWithoutWaiting(path, O_WRONLY | O_APPEND | O_CREAT, error);
     if (fd_ < 0)
         return false;
+    error.clear();
     // Only a regular file holds a game to spoil; a device (/dev/null) is anyone's. Only
     // another holder fails the lock: a file system without locks records all the same.
     struct stat opened {};
@@ -97,6 +101,18 @@ bool AppendFile::open(const std::string& path, std::string& error) {
     path_ = path;
     size_ = regular ? opened.st_size : 0;
     return true;
+}
+
+void AppendFile::removeIfCreated() {
+    if (fd_ < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    if (created_ && ::fstat(fd_, &opened) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
 }
 
 bool AppendFile::cutShort() {

@@ -32,6 +32,9 @@ class AppendFile : public RecordSink {
     // (then heldElsewhere()).
     bool open(const std::string& path, std::string& error);
     bool heldElsewhere() const { return heldElsewhere_; }
+    // Closes the file and, when open() created it and path still names it, removes it: a
+    // program that does not start leaves no record behind that it made.
+    void removeIfCreated();
 
     Appended append(std::string_view text) override;
 
@@ -46,6 +49,7 @@ class AppendFile : public RecordSink {
     bool linked_ = false;  // a regular file that had a name when it was opened
     bool deleted_ = false;
     bool heldElsewhere_ = false;
+    bool created_ = false;
 };
 
 } // namespace lattix

@@ -25,6 +25,10 @@ class RecordFiles {
     // After open() failed: whether another program was writing to the record.
     bool recordHeldElsewhere() const { return recordFile_.heldElsewhere(); }
 
+    // For a program that does not start after open(): the record is closed, and removed when
+    // open() created it.
+    void abandon() { recordFile_.removeIfCreated(); }
+
     // Opens the game read into game, or shows gameError() in its status line. Then the game
     // appends to the record, if any: from where it stands when that is the record it just
     // opened, else starting with the game as it is.

@@ -108,6 +108,24 @@ TEST(ProgramCommandLine, RefusesToGoOnInARecordThatDoesNotOpen) {
     unlink(record.c_str());
 }
 
+// A start that fails leaves no record file behind that it created; one that was there before
+// stays.
+TEST(ProgramCommandLine, AStartWithoutADisplayLeavesNoNewRecordFile) {
+    const std::string record = testing::TempDir() + "program_new_" + std::to_string(getpid());
+    unlink(record.c_str());
+    const ProgramOutcome fresh =
+        runToEnd({LATTIX_PROGRAM, "--record", record}, environmentWith(kNoDisplay, {}));
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_EQ(fresh.err, kNoDisplayLine);
+    EXPECT_NE(access(record.c_str(), F_OK), 0) << "an empty record was left behind";
+    std::ofstream(record) << "# mine\n";
+    const ProgramOutcome existing =
+        runToEnd({LATTIX_PROGRAM, "--record", record}, environmentWith(kNoDisplay, {}));
+    EXPECT_EQ(existing.status, 1);
+    EXPECT_EQ(contentsOf(record), "# mine\n");
+    unlink(record.c_str());
+}
+
 // A pipe with nothing at its other end, as the record to write or the one to open: the
 // program neither waits for it nor opens a window on it; each is refused with its reason.
 // Only a hang runs into the bound.

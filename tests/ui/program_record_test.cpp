@@ -271,5 +271,26 @@ TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
     EXPECT_EQ(findWindow(), XCB_WINDOW_NONE);
 }
 
+// A new record that takes not even its first line (a file-size limit of nothing) ends the
+// program so too, and is removed: the failed start leaves no empty file behind.
+TEST_F(ProgramWithRecords, ANewRecordThatTakesNothingIsRemoved) {
+    const std::string record =
+        testing::TempDir() + "program_nothing_" + std::to_string(::getpid()) + ".record";
+    std::remove(record.c_str());
+    std::unique_ptr<ChildProcess> program;
+    {
+        const FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.set());
+        program = startProgram({"--record", record},
+                               {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    }
+    ASSERT_TRUE(program->started());
+    const std::optional<int> status = program->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+    EXPECT_NE(::access(record.c_str(), F_OK), 0) << "an empty record was left behind";
+    std::remove(record.c_str());
+}
+
 } // namespace
 } // namespace lattix
