@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/open_application.h"
+#include "app/window_destroyed.h"
 #include "game/game.h"
 #include "game/record_files.h"
 #include "ui/main_window.h"
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         window.show();
+        lattix::WindowDestroyed destroyed(window, [&window] { window.close(); });
+        application->installNativeEventFilter(&destroyed);
         QApplication::exec();
+        application->removeNativeEventFilter(&destroyed);
         // A computer's turn may still be running: the window lets go of it first, then the
         // game stops the search and joins its threads.
         window.shutDown();

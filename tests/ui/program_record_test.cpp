@@ -259,6 +259,28 @@ TEST_F(ProgramWithRecords, ARecordEmptiedByAnotherProgramIsWrittenAgainWhole) {
     std::remove(record.c_str());
 }
 
+// A window that another X client destroys ends the program as a close does: the record
+// whole, exit status 0.
+TEST_F(ProgramWithRecords, AWindowDestroyedByAnotherClientEndsTheProgramAsACloseDoes) {
+    const std::string record =
+        testing::TempDir() + "program_destroyed_" + std::to_string(::getpid()) + ".record";
+    std::remove(record.c_str());
+    const std::unique_ptr<ChildProcess> program = startProgram(
+        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    click(window, 45, 168); // "Exec Move": A1-B1
+    ASSERT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\n"; }, kStartBound));
+    xcb_destroy_window(x_->connection, window);
+    xcb_flush(x_->connection);
+    const std::optional<int> status = program->waitForExit(std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value()) << "the program went on without its window";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(textOf(record), "size 4\nA1-B1\n");
+    std::remove(record.c_str());
+}
+
 // A record that takes not even the first line ends the program before its window shows.
 TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
     const std::unique_ptr<ChildProcess> program =
