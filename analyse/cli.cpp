@@ -213,7 +213,9 @@ namespace {
 // The record named by --game, its lines checked as it is read. On failure error says why,
 // naming the record and the line at fault.
 std::optional<GameRecord> readGame(const std::string& name, std::istream& in, std::string& error) {
-    return name == "-" ? readRecord(in, "standard input", error) : readRecordFile(name, error);
+    // The tool waits for a pipe as it does for its standard input.
+    return name == "-" ? readRecord(in, "standard input", error)
+                       : readRecordFile(name, error, Waiting::allowed);
 }
 
 // Plays the request's position on board: the moves of the arguments, each checked, or those

@@ -142,6 +142,9 @@ OptionTable programOptionTable(ProgramOptions& options) {
              [&options](std::string_view value) -> std::optional<std::string> {
                  if (value.empty())
                      return "needs a file name, not ''";
+                 // One record is written at a time: a second would otherwise win silently.
+                 if (!options.record.empty())
+                     return "comes once, not again with " + quoted(value);
                  options.record = std::string(value);
                  return std::nullopt;
              }},

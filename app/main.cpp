@@ -1,18 +1,23 @@
 // The program: one window and the game it serves, for as long as the window is open.
 #include <QApplication>
 
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/open_application.h"
+#include "app/window_destroyed.h"
 #include "game/game.h"
 #include "game/record_files.h"
 #include "ui/kept_settings.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes a write beyond it fail with EFBIG, which the record
+    // handles as a full disk, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Read before Qt starts, so that --help, --version and a mistyped option need no display.
     const lattix::CommandLine commandLine = lattix::parseCommandLine(argc, argv);
     if (const auto status = lattix::answerWithoutWindow(commandLine, std::cout, std::cerr))
@@ -25,13 +30,16 @@ int main(int argc, char** argv) {
     std::string error;
     if (!records.open(options.record, options.game, error)) {
         std::cerr << "lattix: " << error << '\n';
-        return 2;
+        // A record in use is no fault of the command line.
+        return records.recordHeldElsewhere() ? 1 : 2;
     }
     // The status line may show only its start: the whole of it goes here too.
     if (!records.gameError().empty())
         std::cerr << "lattix: " << records.gameError() << '\n';
 
-    const std::unique_ptr<QApplication> application = lattix::openApplication(argc, argv);
+    // A start that fails from here on removes the record file that open() created, if any.
+    const std::unique_ptr<QApplication> application =
+        lattix::openApplication(argc, argv, [&records] { records.abandon(); });
     // Becomes the window class where the window system has one (on X11, WM_CLASS), which the
     // desktop entry names as its StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Lattix_AI"));
@@ -60,10 +68,14 @@ int main(int argc, char** argv) {
             window.shutDown();
             std::cerr << "lattix: cannot write the game record '" << records.recordPath()
                       << "': " << records.problem() << '\n';
+            records.abandon();
             return 2;
         }
         window.show();
+        lattix::WindowDestroyed destroyed(window, [&window] { window.close(); });
+        application->installNativeEventFilter(&destroyed);
         QApplication::exec();
+        application->removeNativeEventFilter(&destroyed);
         // A computer's turn may still be running: the window lets go of it first, then the
         // game stops the search and joins its threads.
         window.shutDown();
@@ -73,6 +85,7 @@ int main(int argc, char** argv) {
             search.purpose, search.boardSize, search.threads, search.tableMebibytes, false);
         std::cerr << "lattix: not enough memory for a search table of " << asked.searchMebibytes
                   << " MiB (see --table-mib)\n";
+        records.abandon();
         return 1;
     }
     if (!records.finish()) {

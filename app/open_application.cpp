@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lattix {
@@ -32,6 +33,7 @@ std::string noDisplayText;
 std::mutex heldLock;
 std::vector<HeldMessage> held;
 QtMessageHandler passOn = nullptr;
+std::function<void()> beforeNoDisplayExit;
 
 void passOnHeld() {
     const std::lock_guard lock(heldLock);
@@ -45,6 +47,8 @@ void passOnHeld() {
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String(kNoPlatformText))) {
+        if (beforeNoDisplayExit)
+            beforeNoDisplayExit();
         std::fputs(noDisplayText.c_str(), stderr);
         // Qt is half way through its start: nothing of it is to be destroyed.
         std::_Exit(1);
@@ -88,11 +92,14 @@ std::string runningProgramPath(const char* argv0) {
     return error ? std::string(argv0) : given.lexically_normal().string();
 }
 
-std::unique_ptr<QApplication> openApplication(int& argc, char** argv) {
+std::unique_ptr<QApplication> openApplication(int& argc, char** argv,
+                                              std::function<void()> noDisplay) {
+    beforeNoDisplayExit = std::move(noDisplay);
     noDisplayText = noDisplayLine(runningProgramPath(argc > 0 ? argv[0] : "lattix"));
     passOn = qInstallMessageHandler(holdMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(passOn);
+    beforeNoDisplayExit = nullptr;
     passOnHeld();
     return application;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,9 @@ std::string runningProgramPath(const char* argv0);
 // The application object. Where Qt finds no display to open, the program ends here with
 // noDisplayLine() on stderr instead of Qt's abort and its advice to reinstall. Qt's messages of
 // the start are held until it is known to have succeeded, then passed on as Qt would print them.
-// argc must outlive the application.
-std::unique_ptr<QApplication> openApplication(int& argc, char** argv);
+// argc must outlive the application. noDisplay is called before such an end, to undo what the
+// program did before it (a record file that it created).
+std::unique_ptr<QApplication> openApplication(int& argc, char** argv,
+                                              std::function<void()> noDisplay = {});
 
 } // namespace lattix

@@ -1,11 +1,15 @@
 #include "game/append_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "game/open_without_waiting.h"
 
 namespace lattix {
 
@@ -31,6 +35,40 @@ bool endsALine(int fd, const std::string& path) {
     return last == '\n';
 }
 
+// The size of the regular file open for writing as fd up to its last line break, 0 when it
+// has none, read as endsALine() reads; nothing when it cannot be read.
+std::optional<off_t> wholeLinesSize(int fd, const std::string& path) {
+    struct stat written {};
+    if (::fstat(fd, &written) != 0 || !S_ISREG(written.st_mode))
+        return std::nullopt;
+    const int readable = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readable < 0)
+        return std::nullopt;
+    struct stat opened {};
+    std::optional<off_t> whole;
+    if (::fstat(readable, &opened) == 0 && opened.st_dev == written.st_dev &&
+        opened.st_ino == written.st_ino) {
+        char block[4096];
+        off_t end = written.st_size;
+        whole = 0;
+        while (end > 0) {
+            const off_t start = end > off_t(sizeof block) ? end - off_t(sizeof block) : 0;
+            if (::pread(readable, block, std::size_t(end - start), start) != end - start) {
+                whole.reset();
+                break;
+            }
+            const std::string_view text(block, std::size_t(end - start));
+            if (const std::size_t lastBreak = text.rfind('\n'); lastBreak != text.npos) {
+                whole = start + off_t(lastBreak) + 1;
+                break;
+            }
+            end = start;
+        }
+    }
+    ::close(readable);
+    return whole;
+}
+
 } // namespace
 
 AppendFile::~AppendFile() {
@@ -39,18 +77,61 @@ AppendFile::~AppendFile() {
 }
 
 bool AppendFile::open(const std::string& path, std::string& error) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        error = std::generic_category().message(errno);
+    // A write that would wait (a full pipe) falls short instead, as on a full disk.
+    fd_ = openWithoutWaiting(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, error);
+    created_ = fd_ >= 0;
+    if (!created_)
+        fd_ = openWithoutWaiting(path, O_WRONLY | O_APPEND | O_CREAT, error);
+    if (fd_ < 0)
+        return false;
+    error.clear();
+    // Only a regular file holds a game to spoil; a device (/dev/null) is anyone's. Only
+    // another holder fails the lock: a file system without locks records all the same.
+    struct stat opened {};
+    const bool regular = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (regular && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd_);
+        fd_ = -1;
+        heldElsewhere_ = true;
+        error = "another program is writing to it";
         return false;
     }
     midLine_ = !endsALine(fd_, path);
+    linked_ = regular && opened.st_nlink > 0;
+    path_ = path;
+    size_ = regular ? opened.st_size : 0;
+    return true;
+}
+
+void AppendFile::removeIfCreated() {
+    if (fd_ < 0)
+        return;
     struct stat opened {};
-    linked_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink > 0;
+    struct stat named {};
+    if (created_ && ::fstat(fd_, &opened) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool AppendFile::cutShort() {
+    struct stat now {};
+    if (deleted_ || ::fstat(fd_, &now) != 0 || !S_ISREG(now.st_mode) || now.st_size >= size_)
+        return false;
+    // What is left may end in part of a line, which would spoil the record's next line.
+    const std::optional<off_t> whole = wholeLinesSize(fd_, path_);
+    if (whole && *whole < now.st_size && ::ftruncate(fd_, *whole) == 0)
+        size_ = *whole;
+    else
+        size_ = now.st_size;
+    midLine_ = !endsALine(fd_, path_);
     return true;
 }
 
 RecordSink::Appended AppendFile::append(std::string_view text) {
+    if (cutShort())
+        return {0, "the file was cut short by another program", false, true};
     if (!midLine_)
         return write(text);
     // The line break goes in the same write as the text.
@@ -89,14 +170,19 @@ RecordSink::Appended AppendFile::write(std::string_view text) {
             break;
         }
     }
-    if (done == text.size() || !regular)
+    if (done == text.size() || !regular) {
+        size_ = before.st_size + off_t(done);
         return {done, problem, false};
+    }
     // What went of the last line is cut off again; should that fail, the part stays, and the
     // next append goes on from it.
     const std::size_t lastBreak = text.substr(0, done).rfind('\n');
     const std::size_t whole = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
-    if (whole < done && ::ftruncate(fd_, before.st_size + off_t(whole)) != 0)
+    if (whole < done && ::ftruncate(fd_, before.st_size + off_t(whole)) != 0) {
+        size_ = before.st_size + off_t(done);
         return {done, problem, false};
+    }
+    size_ = before.st_size + off_t(whole);
     return {whole, problem, false};
 }
 

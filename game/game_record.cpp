@@ -1,11 +1,17 @@
 #include "game/game_record.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <span>
+#include <streambuf>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "board/geometry.h"
+#include "game/open_without_waiting.h"
 
 namespace lattix {
 
@@ -110,6 +116,34 @@ std::string faultText(const RecordReading& reading, std::string_view where) {
     return text + reading.error + " \u2014 " + std::string(where);
 }
 
+// Reads an open descriptor, which it closes. A read that fails throws, which the stream
+// reading it turns into its bad state.
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(kMaxRecordLineBytes) {}
+    ~DescriptorBuffer() override { ::close(fd_); }
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+  protected:
+    int_type underflow() override {
+        ssize_t got = 0;
+        do
+            got = ::read(fd_, buffer_.data(), buffer_.size());
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            throw std::system_error(errno, std::generic_category());
+        if (got == 0)
+            return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+  private:
+    int fd_;
+    std::vector<char> buffer_;
+};
+
 } // namespace
 
 GameRecord recordOf(const Board& board) {
@@ -139,6 +173,14 @@ bool RecordWriter::game(const GameRecord& record) {
     for (const std::int32_t line : record.moves)
         whole = move(spelling, line);
     return whole;
+}
+
+void RecordWriter::goOnFrom(const GameRecord& record) {
+    const Board spelling(record.size, 2);
+    std::lock_guard lock(mutex_);
+    game_ = sizeItem(record.size) + "\n";
+    for (const std::int32_t line : record.moves)
+        game_.append(spelling.lineToText(line)).append(1, '\n');
 }
 
 bool RecordWriter::catchUp() {
@@ -173,8 +215,15 @@ bool RecordWriter::write(std::string_view item) {
 bool RecordWriter::writePending() {
     if (gone_ || pending_.empty())
         return !gone_;
-    const RecordSink::Appended appended = sink_.append(pending_);
-    pending_.erase(0, std::min(appended.kept, pending_.size()));
+    RecordSink::Appended appended = sink_.append(pending_);
+    if (appended.shrank) {
+        pending_.insert(0, game_);
+        game_.clear();
+        appended = sink_.append(pending_);
+    }
+    const std::size_t kept = std::min(appended.kept, pending_.size());
+    took(std::string_view(pending_).substr(0, kept));
+    pending_.erase(0, kept);
     if (!pending_.empty() || appended.gone)
         problem_ = appended.problem.empty() ? "the record took no more" : appended.problem;
     if (appended.gone) {
@@ -182,6 +231,23 @@ bool RecordWriter::writePending() {
         pending_.clear();
     }
     return !gone_ && pending_.empty();
+}
+
+void RecordWriter::took(std::string_view lines) {
+    // Items are one to a line, so a game starts where a line starts with "size ".
+    std::size_t start = lines.size();
+    while (start > 0) {
+        const std::size_t found = lines.rfind("size ", start - 1);
+        if (found == std::string_view::npos)
+            break;
+        if (found == 0 || lines[found - 1] == '\n') {
+            game_.clear();
+            lines.remove_prefix(found);
+            break;
+        }
+        start = found;
+    }
+    game_.append(lines);
 }
 
 RecordReading readRecord(std::istream& in) {
@@ -227,16 +293,28 @@ std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, s
     return std::move(reading.record);
 }
 
-std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error) {
-    return readRecordAt(path, error).record;
+std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error,
+                                         Waiting waiting) {
+    return readRecordAt(path, error, waiting).record;
 }
 
-RecordReading readRecordAt(const std::string& path, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
+RecordReading readRecordAt(const std::string& path, std::string& error, Waiting waiting) {
+    // A pipe opened to wait waits for its writer too, as standard input does.
+    std::string reason;
+    const int fd = waiting == Waiting::allowed ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                                               : openWithoutWaiting(path, O_RDONLY, reason);
+    if (fd < 0) {
         error = "cannot read the game record '" + path + "'";
         return {std::nullopt, -1, error};
     }
+    DescriptorBuffer buffer(fd);
+    const std::string_view waits = whatMayWait(fd);
+    if (!waits.empty() && waiting == Waiting::refused) {
+        error = "cannot read the game record '" + path + "': it is " + std::string(waits) +
+                ", not a file";
+        return {std::nullopt, -1, error};
+    }
+    std::istream file(&buffer);
     RecordReading reading = readRecord(file);
     if (!reading.record)
         error = faultText(reading, "'" + path + "'");

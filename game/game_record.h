@@ -47,10 +47,17 @@ RecordReading readRecord(std::istream& in);
 // that a narrow status line shows them, then where (how the record is named), as in
 // "line 4: move 'E1-F1' is not a line of a board of 4 dots — 'game.txt'".
 std::optional<GameRecord> readRecord(std::istream& in, std::string_view where, std::string& error);
-// The same for a file, named in quotes.
-std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error);
-// The same with the whole reading: errorLine −1 when the file could not be opened.
-RecordReading readRecordAt(const std::string& path, std::string& error);
+// Whether a record may be read from what could keep its reader waiting for ever (a pipe, a
+// socket, a terminal): the analysis tool may wait, the window may not, and refuses them.
+enum class Waiting { refused, allowed };
+
+// The same for a file, named in quotes. Its opening never waits.
+std::optional<GameRecord> readRecordFile(const std::string& path, std::string& error,
+                                         Waiting waiting = Waiting::refused);
+// The same with the whole reading: errorLine −1 when the file could not be opened, or was
+// refused.
+RecordReading readRecordAt(const std::string& path, std::string& error,
+                           Waiting waiting = Waiting::refused);
 
 // The items as a record writes them, one to a line.
 std::string sizeItem(std::int32_t size);
@@ -64,6 +71,9 @@ class RecordSink {
         std::size_t kept = 0; // how many of the text's first bytes the sink now holds
         std::string problem;  // why not all of them (the system's words); empty when all
         bool gone = false;    // the sink takes nothing more, ever: its file was deleted
+        // The sink lost what it held of the record (another program cut its file short) and
+        // took nothing: the writer appends the game again whole.
+        bool shrank = false;
     };
 
     virtual ~RecordSink() = default;
@@ -76,7 +86,8 @@ class RecordSink {
 // Appends a game to a record as it is played, one item a line. Each item goes to the sink at
 // once, in one append together with any that the sink could not take before, so that the
 // record always holds the game's items up to some item, in whole lines: a full disk can
-// neither turn it into another game nor lose an item for which room comes back later. The
+// neither turn it into another game nor lose an item for which room comes back later. A sink
+// that lost what it held (a file cut short) gets the game again whole, from its size. The
 // game calls it from the window's thread and from the computer's, one at a time.
 class RecordWriter {
   public:
@@ -89,6 +100,9 @@ class RecordWriter {
     bool undo();
     // A whole game: its size, then its moves.
     bool game(const GameRecord& record);
+    // Takes record as the game that the sink already holds, for a record that is gone on
+    // with, written before: nothing is appended.
+    void goOnFrom(const GameRecord& record);
     // Tries again to append what the record lacks; whether it holds every item now.
     bool catchUp();
 
@@ -106,7 +120,10 @@ class RecordWriter {
     mutable std::mutex mutex_;
     RecordSink& sink_;
     const std::string name_;
+    void took(std::string_view lines); // under mutex_
+
     std::string pending_; // the lines that the sink has not taken yet, in order
+    std::string game_;    // the lines of the newest game that the sink took, from its size
     std::string problem_;
     bool gone_ = false; // then pending_ stays empty: nothing more is kept for the sink
 };

@@ -47,7 +47,9 @@ bool RecordFiles::open(const std::string& recordPath, const std::string& gamePat
         return false;
     std::string reason;
     if (!recordFile_.open(recordPath, reason)) {
-        error = "cannot write the game record '" + recordPath + "'";
+        error = recordFile_.heldElsewhere()
+                    ? "the game record '" + recordPath + "' is being written by another program"
+                    : "cannot write the game record '" + recordPath + "': " + reason;
         return false;
     }
     recordPath_ = recordPath;
@@ -61,8 +63,11 @@ void RecordFiles::start(Game& game) {
         game.openGame(*game_);
     else if (!gameError_.empty())
         game.showStatus(gameError_);
-    if (writer_)
-        game.recordTo(&*writer_, !goesOn_);
+    if (!writer_)
+        return;
+    if (goesOn_)
+        writer_->goOnFrom(*game_);
+    game.recordTo(&*writer_, !goesOn_);
 }
 
 } // namespace lattix

@@ -15,11 +15,19 @@ class RecordFiles {
   public:
     // Reads the record at gamePath for the game to open (none when empty), then opens
     // recordPath (none when empty) for appending. False, with the one-line reason in error,
-    // when the program is not to start: the record cannot be opened for writing, or it has a
+    // when the program is not to start: the record cannot be opened for writing (the system's
+    // reason last), or it has a
     // bad line (it is the record to open as well and cannot be read), for appending to it
     // would leave a record that never opens. Any other record to open that cannot be read
     // leaves the game to start anew, with the reason in gameError().
     bool open(const std::string& recordPath, const std::string& gamePath, std::string& error);
+
+    // After open() failed: whether another program was writing to the record.
+    bool recordHeldElsewhere() const { return recordFile_.heldElsewhere(); }
+
+    // For a program that does not start after open(): the record is closed, and removed when
+    // open() created it.
+    void abandon() { recordFile_.removeIfCreated(); }
 
     // Opens the game read into game, or shows gameError() in its status line. Then the game
     // appends to the record, if any: from where it stands when that is the record it just

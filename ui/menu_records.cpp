@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "game/game.h"
 #include "game/game_record.h"
+#include "game/open_without_waiting.h"
 #include "ui/game_menu.h"
 #include "ui/main_window.h"
 
@@ -49,15 +52,19 @@ std::string recordText(const GameRecord& record) {
 
 // Writes text to path whole or not at all. A file is written beside it first and takes its
 // place only once complete, so that a failure leaves what was there; what is no plain file (a
-// device, a pipe) is written directly, since a file beside it would replace it. Returns the
-// reason when it fails.
+// device, a pipe) is written directly, since a file beside it would replace it, and without
+// waiting: a pipe that nothing reads is refused at once. Returns the reason when it fails.
 std::optional<QString> writeWhole(const QString& path, const std::string& text) {
     const auto size = qint64(text.size());
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size ||
-            !file.flush())
+        std::string reason;
+        const int fd = openWithoutWaiting(QFile::encodeName(path).toStdString(), O_WRONLY, reason);
+        if (fd < 0)
+            return QString::fromStdString(reason);
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
+            file.write(text.data(), size) != size || !file.flush())
             return file.errorString();
         return std::nullopt;
     }

@@ -149,6 +149,14 @@ TEST(AnalyseProgram, OutputThatCannotBeWrittenGivesStatusOneAndOneLine) {
     }
 }
 
+// Output beyond a file-size limit fails as on a full disk: the program is not ended by the
+// signal that such a write raises.
+TEST(AnalyseProgram, OutputBeyondAFileSizeLimitGivesStatusOneAndOneLine) {
+    const Outcome outcome = runProgram({"--moves", "6", "1"}, "", "", "-f 1");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "lattix-analyse: the output could not be written\n");
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LATTIX_ANALYSE_SANITIZED 1
 #elif defined(__has_feature)

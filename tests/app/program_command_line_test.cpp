@@ -2,6 +2,7 @@
 // and where it finds none to open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--record", "/nonexistent/game.txt"},
                         2,
                         "",
-                        "lattix: cannot write the game record '/nonexistent/game.txt'\n"},
+                        "lattix: cannot write the game record '/nonexistent/game.txt': No such "
+                        "file or directory\n"},
+                    Row{"record_is_a_folder",
+                        {"--record", "/"},
+                        2,
+                        "",
+                        "lattix: cannot write the game record '/': Is a directory\n"},
+                    Row{"record_twice",
+                        {"--record", "/nonexistent/a.txt", "--record", "/nonexistent/b.txt"},
+                        2,
+                        "",
+                        "lattix: --record comes once, not again with '/nonexistent/b.txt'\n"},
                     // Where Qt can open no display the program says so in one line, not Qt's abort.
                     Row{"no_display", {}, 1, "", kNoDisplayLine},
                     Row{"x_server_not_there", {}, 1, "", kNoDisplayLine, {"DISPLAY=:65535"}},
@@ -116,6 +128,45 @@ TEST(ProgramCommandLine, NoDisplayMessageNamesACommandThatRunsTheProgram) {
     EXPECT_EQ(firstLine(ran.out), "lattix (Lattix AI) " LATTIX_VERSION);
     unlink(link.c_str());
     rmdir(folder.c_str());
+}
+
+// A start that fails leaves no record file behind that it created; one that was there before
+// stays.
+TEST(ProgramCommandLine, AStartWithoutADisplayLeavesNoNewRecordFile) {
+    const std::string record = testing::TempDir() + "program_new_" + std::to_string(getpid());
+    unlink(record.c_str());
+    const ProgramOutcome fresh =
+        runToEnd({LATTIX_PROGRAM, "--record", record}, environmentWith(kNoDisplay, {}));
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_EQ(fresh.err, kNoDisplayLine);
+    EXPECT_NE(access(record.c_str(), F_OK), 0) << "an empty record was left behind";
+    std::ofstream(record) << "# mine\n";
+    const ProgramOutcome existing =
+        runToEnd({LATTIX_PROGRAM, "--record", record}, environmentWith(kNoDisplay, {}));
+    EXPECT_EQ(existing.status, 1);
+    EXPECT_EQ(contentsOf(record), "# mine\n");
+    unlink(record.c_str());
+}
+
+// A pipe with nothing at its other end, as the record to write or the one to open: the
+// program neither waits for it nor opens a window on it; each is refused with its reason.
+// Only a hang runs into the bound.
+TEST(ProgramCommandLine, APipeIsRefusedAtOnceWithItsReason) {
+    const std::string fifo = testing::TempDir() + "program_fifo_" + std::to_string(getpid());
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProgramOutcome recording =
+        runToEnd({LATTIX_PROGRAM, "--record", fifo}, environmentWith(kNoDisplay, {}),
+                 std::chrono::seconds(20));
+    EXPECT_EQ(recording.status, 2) << "-1: it waited for the pipe";
+    EXPECT_EQ(recording.err,
+              "lattix: cannot write the game record '" + fifo + "': nothing reads from the pipe\n");
+    const ProgramOutcome opening =
+        runToEnd({LATTIX_PROGRAM, fifo}, environmentWith(kNoDisplay, {}), std::chrono::seconds(20));
+    EXPECT_EQ(opening.status, 1) << "-1: it waited for the pipe";
+    EXPECT_EQ(opening.err, "lattix: cannot read the game record '" + fifo +
+                               "': it is a pipe, not a file\n" + kNoDisplayLine);
+    unlink(fifo.c_str());
 }
 
 } // namespace

@@ -131,6 +131,28 @@ TEST(AppendFile, ADeviceThatTakesNothingSaysWhy) {
     EXPECT_FALSE(appended.gone) << "a device has no link count to lose";
 }
 
+// One writer at a time: the lock is the open file's, so that a second open of the same file
+// is refused as a second program's is, until the first is closed.
+TEST(AppendFile, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
+    const std::string path = ::testing::TempDir() + "append_locked_" + std::to_string(::getpid());
+    std::remove(path.c_str());
+    std::string error;
+    {
+        AppendFile first;
+        ASSERT_TRUE(first.open(path, error)) << error;
+        EXPECT_FALSE(first.heldElsewhere());
+        AppendFile second;
+        EXPECT_FALSE(second.open(path, error));
+        EXPECT_TRUE(second.heldElsewhere());
+        EXPECT_EQ(error, "another program is writing to it");
+        EXPECT_EQ(first.append("size 4\n").kept, 7u) << "the first is untouched";
+    }
+    AppendFile after;
+    EXPECT_TRUE(after.open(path, error)) << error;
+    EXPECT_EQ(textOf(path), "size 4\n");
+    std::remove(path.c_str());
+}
+
 TEST(AppendFile, AFileThatCannotBeOpenedSaysWhy) {
     AppendFile file;
     std::string error;

@@ -1,7 +1,13 @@
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +130,24 @@ TEST(ReadRecordFile, DevZeroEndsWithTheLineTooLong) {
     EXPECT_FALSE(readRecordFile("/dev/zero", error));
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     EXPECT_NE(error.find("the line is longer than 65536 bytes"), std::string::npos) << error;
+}
+
+// A pipe could keep its reader waiting for ever: the window refuses one at once, with nothing
+// at its other end; the analysis tool reads it, as it reads its standard input.
+TEST(ReadRecordFile, APipeIsRefusedUnlessItMayWait) {
+    const std::string fifo = ::testing::TempDir() + "record_fifo_" + std::to_string(::getpid());
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(readRecordFile(fifo, error));
+    EXPECT_EQ(error, "cannot read the game record '" + fifo + "': it is a pipe, not a file");
+
+    std::thread writer([&] { std::ofstream(fifo) << "size 3\nA1-B1\n"; });
+    const std::optional<GameRecord> record = readRecordFile(fifo, error, Waiting::allowed);
+    writer.join();
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(*record, (GameRecord{3, {0}}));
+    std::remove(fifo.c_str());
 }
 
 TEST(ReadRecord, EveryMoveTextOfEveryLineOfTheLargestBoardReadsBack) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -493,11 +494,72 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordOfItsOwn{"NoneYet", nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RecordFiles, ARecordThatCannotBeWrittenIsRefusedAtOnce) {
+// A record that another program cut short while the game is written to it is noticed at the
+// next item and written again whole, from the game's size: it opens as the game on the board,
+// whether it was emptied, cut inside a line or at a line's end, and whether the game was
+// started or gone on with.
+struct CutShort {
+    const char* name;
+    bool goesOn;     // --record F F: the record opened is the one gone on with
+    std::size_t cut; // the bytes left
+};
+
+void PrintTo(const CutShort& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecordFilesCutShort : public ::testing::TestWithParam<CutShort> {};
+
+TEST_P(RecordFilesCutShort, WriteTheGameAgainWhole) {
+    const CutShort& c = GetParam();
+    const TempFile record("record_cut", c.goesOn ? "# kept\nsize 4\nA1-B1\n" : "# kept\n");
+    FakeWindow window;
+    Game playing(window);
     RecordFiles files;
     std::string error;
-    EXPECT_FALSE(files.open("/nonexistent/record", "", error));
-    EXPECT_EQ(error, "cannot write the game record '/nonexistent/record'");
+    ASSERT_TRUE(files.open(record.path(), c.goesOn ? record.path() : "", error)) << error;
+    files.start(playing);
+    ASSERT_TRUE(playMoves(playing, c.goesOn ? std::vector<std::string>{"B1-C1"}
+                                            : std::vector<std::string>{"A1-B1", "B1-C1"}));
+    ASSERT_EQ(record.text(), "# kept\nsize 4\nA1-B1\nB1-C1\n");
+    ASSERT_EQ(::truncate(record.path().c_str(), off_t(c.cut)), 0);
+    ASSERT_TRUE(playMoves(playing, {"C1-D1"}));
+    EXPECT_FALSE(files.failed()) << files.problem();
+    EXPECT_EQ(playing.status(), "");
+    std::string reading;
+    const std::optional<GameRecord> read = readRecordFile(record.path(), reading);
+    ASSERT_TRUE(read) << reading << "\n" << record.text();
+    EXPECT_EQ(*read, lattix::recordOf(playing.board())) << record.text();
+    EXPECT_TRUE(record.text().ends_with("size 4\nA1-B1\nB1-C1\nC1-D1\n")) << record.text();
+    ASSERT_TRUE(playMoves(playing, {"A2-B2"}));
+    EXPECT_TRUE(record.text().ends_with("size 4\nA1-B1\nB1-C1\nC1-D1\nA2-B2\n"))
+        << "then goes on appending: " << record.text();
+    EXPECT_TRUE(files.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RecordFilesCutShort,
+                         ::testing::Values(CutShort{"Emptied", false, 0},
+                                           CutShort{"InsideALine", false, 18},
+                                           CutShort{"AtALineEnd", false, 20},
+                                           CutShort{"InsideTheComment", false, 3},
+                                           CutShort{"GoneOnWithEmptied", true, 0},
+                                           CutShort{"GoneOnWithInsideALine", true, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With the system's reason, so that a folder, a missing folder or a read-only file system
+// can be told apart.
+TEST(RecordFiles, ARecordThatCannotBeWrittenIsRefusedAtOnceWithTheReason) {
+    const std::string folder = ::testing::TempDir();
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/record", "No such file or directory"},
+        {folder, "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        RecordFiles files;
+        std::string error;
+        EXPECT_FALSE(files.open(path, "", error));
+        EXPECT_EQ(error, "cannot write the game record '" + path + "': " + reason);
+    }
 }
 
 } // namespace

@@ -54,7 +54,8 @@ struct StandardStreams {
 class ChildProcess {
   public:
     // Starts arguments[0] with exactly the environment env. The child inherits every
-    // descriptor that is not closed on exec.
+    // descriptor that is not closed on exec, and gets SIGXFSZ as a shell gives it, at its
+    // default, also where the test ignores it around a file-size limit.
     ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
                  const StandardStreams& streams = {}) {
         posix_spawn_file_actions_t actions;
@@ -67,6 +68,13 @@ class ChildProcess {
         if (!streams.err.empty())
             posix_spawn_file_actions_addopen(&actions, 2, streams.err.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         std::vector<char*> argv;
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -75,8 +83,9 @@ class ChildProcess {
         for (const std::string& e : env)
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
             pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ChildProcess(const ChildProcess&) = delete;

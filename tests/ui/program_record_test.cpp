@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_under_x.h"
 
 namespace lattix {
@@ -114,7 +116,9 @@ TEST_F(ProgramWithRecords, AFullDiskIsShownAtOnceAndTheRecordCatchesUpWhenThereI
     // The record's page of the file system holds a line of comment and ten bytes more:
     // "size 4\n" and three bytes of the move's line.
     const std::string record = disk.path("record");
-    const std::string comment = "#" + std::string(4096 - 10 - 2, '-') + "\n";
+    std::string comment(4096 - 10, '-');
+    comment.front() = '#';
+    comment.back() = '\n';
     std::ofstream(record) << comment;
     disk.fill();
     const std::string err = testing::TempDir() + "program_full_" + std::to_string(::getpid());
@@ -147,6 +151,136 @@ TEST_F(ProgramWithRecords, AFullDiskIsShownAtOnceAndTheRecordCatchesUpWhenThereI
     std::remove(err.c_str());
 }
 
+// A file-size limit (ulimit -f) is a full disk to the real program, not the end of it: the
+// line that crosses it is cut off again, the status line says so, the game goes on, and the
+// record that never caught up makes the exit status 1.
+TEST_F(ProgramWithRecords, AFileSizeLimitIsAFullDiskAndTheGameGoesOn) {
+    const std::string stem = testing::TempDir() + "program_fsize_" + std::to_string(::getpid());
+    const std::string record = stem + ".record";
+    const std::string err = stem + ".err";
+    // Ten bytes below the limit: "size 4\n" and three bytes of the move's line.
+    constexpr rlim_t kLimit = 4096;
+    std::string comment(kLimit - 10, '-');
+    comment.front() = '#';
+    comment.back() = '\n';
+    std::ofstream(record) << comment;
+    std::unique_ptr<ChildProcess> program;
+    {
+        const FileSizeLimit limit(kLimit); // the program inherits it, and SIGXFSZ at its default
+        ASSERT_TRUE(limit.set());
+        program = startProgram({"--record", record},
+                               {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"},
+                               LATTIX_PROGRAM, {"", "", err});
+    }
+    ASSERT_TRUE(program->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    const auto items = [&] { return textOf(record).substr(comment.size()); };
+    ASSERT_EQ(items(), "size 4\n");
+    constexpr std::uint32_t kStatusText = 0x00B400;
+    const auto statusShown = [&] {
+        return countPixels(window, 120, 160, 120, 16, kStatusText) > 0;
+    };
+    ASSERT_FALSE(statusShown());
+
+    click(window, 45, 168); // "Exec Move": the move field's A1-B1
+    const auto ended = [&] { return program->waitForExit(Clock::duration::zero()).has_value(); };
+    waitFor([&] { return statusShown() || ended(); }, kStartBound);
+    ASSERT_FALSE(ended()) << "the game goes on";
+    EXPECT_TRUE(statusShown()) << "the fault is shown";
+    EXPECT_EQ(items(), "size 4\n") << "nothing of the line that did not fit";
+    click(window, 45, 208); // "Undo move": does not fit either
+    EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(200))) << "the game goes on";
+    EXPECT_EQ(items(), "size 4\n");
+
+    requestClose(window);
+    const std::optional<int> status = program->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+        << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status)) : "");
+    EXPECT_NE(textOf(err).find("could not be written to the end: File too large"),
+              std::string::npos)
+        << textOf(err);
+    std::remove(record.c_str());
+    std::remove(err.c_str());
+}
+
+// Two programs recording to one file would interleave their games: the second says so in one
+// line and ends with status 1 before any window of its own, and the first records on.
+TEST_F(ProgramWithRecords, ASecondProgramRecordingToTheSameFileIsRefused) {
+    const std::string stem = testing::TempDir() + "program_two_" + std::to_string(::getpid());
+    const std::string record = stem + ".record";
+    std::remove(record.c_str());
+    const std::vector<std::string> env{std::string("DISPLAY=").append(display_),
+                                       "QT_QPA_PLATFORM=xcb"};
+    const std::unique_ptr<ChildProcess> first = startProgram({"--record", record}, env);
+    ASSERT_TRUE(first->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    ASSERT_EQ(textOf(record), "size 4\n");
+
+    const std::unique_ptr<ChildProcess> second =
+        startProgram({"--record", record}, env, LATTIX_PROGRAM, {"", "", stem + ".err"});
+    ASSERT_TRUE(second->started());
+    const std::optional<int> status = second->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value()) << "the second program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_EQ(textOf(stem + ".err"),
+              "lattix: the game record '" + record + "' is being written by another program\n");
+    EXPECT_EQ(textOf(record), "size 4\n") << "nothing of the second game";
+
+    click(window, 45, 168); // "Exec Move" in the first: A1-B1
+    EXPECT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\n"; }, kStartBound))
+        << textOf(record);
+    closeAndExpectExitCodeZero(window, *first);
+    std::remove(record.c_str());
+    std::remove((stem + ".err").c_str());
+}
+
+// A record that another program empties behind the window's back (": > F") is written again
+// whole at the next item, so that it opens as the game on the board.
+TEST_F(ProgramWithRecords, ARecordEmptiedByAnotherProgramIsWrittenAgainWhole) {
+    const std::string record =
+        testing::TempDir() + "program_emptied_" + std::to_string(::getpid()) + ".record";
+    std::remove(record.c_str());
+    const std::unique_ptr<ChildProcess> program = startProgram(
+        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    click(window, 45, 168); // "Exec Move": A1-B1
+    ASSERT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\n"; }, kStartBound))
+        << textOf(record);
+    ASSERT_EQ(::truncate(record.c_str(), 0), 0);
+    click(window, 45, 208); // "Undo move"
+    EXPECT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\nundo\n"; }, kStartBound))
+        << textOf(record);
+    closeAndExpectExitCodeZero(window, *program);
+    std::remove(record.c_str());
+}
+
+// A window that another X client destroys ends the program as a close does: the record
+// whole, exit status 0.
+TEST_F(ProgramWithRecords, AWindowDestroyedByAnotherClientEndsTheProgramAsACloseDoes) {
+    const std::string record =
+        testing::TempDir() + "program_destroyed_" + std::to_string(::getpid()) + ".record";
+    std::remove(record.c_str());
+    const std::unique_ptr<ChildProcess> program = startProgram(
+        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program->started());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
+    click(window, 45, 168); // "Exec Move": A1-B1
+    ASSERT_TRUE(waitFor([&] { return textOf(record) == "size 4\nA1-B1\n"; }, kStartBound));
+    xcb_destroy_window(x_->connection, window);
+    xcb_flush(x_->connection);
+    const std::optional<int> status = program->waitForExit(std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value()) << "the program went on without its window";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(textOf(record), "size 4\nA1-B1\n");
+    std::remove(record.c_str());
+}
+
 // A record that takes not even the first line ends the program before its window shows.
 TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
     const std::unique_ptr<ChildProcess> program =
@@ -157,6 +291,27 @@ TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
     EXPECT_EQ(findWindow(), XCB_WINDOW_NONE);
+}
+
+// A new record that takes not even its first line (a file-size limit of nothing) ends the
+// program so too, and is removed: the failed start leaves no empty file behind.
+TEST_F(ProgramWithRecords, ANewRecordThatTakesNothingIsRemoved) {
+    const std::string record =
+        testing::TempDir() + "program_nothing_" + std::to_string(::getpid()) + ".record";
+    std::remove(record.c_str());
+    std::unique_ptr<ChildProcess> program;
+    {
+        const FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.set());
+        program = startProgram({"--record", record},
+                               {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    }
+    ASSERT_TRUE(program->started());
+    const std::optional<int> status = program->waitForExit(kStartBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+    EXPECT_NE(::access(record.c_str(), F_OK), 0) << "an empty record was left behind";
+    std::remove(record.c_str());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -202,6 +203,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  "/nonexistent_folder_" + std::to_string(::getpid()) + "/game.txt"},
                       Unwritable{"AFolder", "/tmp"}, Unwritable{"AFullDevice", "/dev/full"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe with nothing at its other end, chosen in either dialog, is refused with its reason at
+// once: the window's thread waits on no file. Should it wait, the alarm ends the test.
+TEST_F(RecordMenuTest, APipeIsRefusedWithoutWaitingForIt) {
+    const std::string fifo = file("fifo", "");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    play({"A1-B1"});
+    choose(fifo);
+    ::alarm(30);
+    ctrl(Qt::Key_O);
+    ctrl(Qt::Key_S);
+    ::alarm(0);
+    EXPECT_EQ(game->status(),
+              "cannot read the game record '" + fifo + "': it is a pipe, not a file");
+    EXPECT_EQ(moves(), (QStringList{"A1-B1"})) << "the game is as it was";
+    const std::vector<QMessageBox*> boxes = messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0]->text().contains("nothing reads from the pipe"))
+        << boxes[0]->text().toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "not replaced by a file";
+}
 
 TEST_F(RecordMenuTest, OpenAndSaveWaitWhileTheComputerThinks) {
     window.sizeEdit->setText("8");
