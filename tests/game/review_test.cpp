@@ -266,6 +266,9 @@ struct ShownCase {
     std::int32_t boxesAfter;
     std::int32_t boxesLost;
     bool error;
+    // By its name: GoogleTest would otherwise print its bytes, padding that was never written
+    // included.
+    friend void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReviewInBoxes : public ::testing::TestWithParam<ShownCase> {};
