@@ -224,8 +224,7 @@ Standing Game::standing() const {
 bool Game::startHint(std::int32_t maxDepth, std::int32_t timeMs, std::function<void()> ready) {
     if (thinking_ || board_->freeCount() == 0)
         return false;
-    hint_.start(engine_, *board_, maxDepth, timeMs, std::move(ready));
-    return true;
+    return hint_.start(engine_, *board_, maxDepth, timeMs, std::move(ready));
 }
 
 bool Game::hintApplies(const Hint& hint) const {

@@ -107,7 +107,8 @@ class Game {
 
     // The hint, on the window's thread: the best move for the side to move (findHint), searched
     // with the game's engine on a copy of the position, on a thread of its own. Not while the
-    // computer thinks, nor on a finished game: false then. ready is called on the hint's thread
+    // computer thinks, nor on a finished game, nor when the system gives no thread for it (a
+    // process limit): false then. ready is called on the hint's thread
     // once the hint is found, and must not wait for the window's thread; takeHint() then gives
     // it. Every command that changes the position or starts the computer ends the hint first.
     bool startHint(std::int32_t maxDepth, std::int32_t timeMs, std::function<void()> ready);

@@ -1,6 +1,7 @@
 #include "game/hint.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "board/elapsed.h"
 #include "game/solve_first.h"
@@ -47,7 +48,7 @@ HintSearch::~HintSearch() {
     join();
 }
 
-void HintSearch::start(Engine& engine, const Board& board, std::int32_t maxDepth,
+bool HintSearch::start(Engine& engine, const Board& board, std::int32_t maxDepth,
                        std::int32_t timeMs, std::function<void()> ready) {
     end(engine);
     auto copy = std::make_unique<Board>(board.size(), board.playerCount());
@@ -57,17 +58,27 @@ void HintSearch::start(Engine& engine, const Board& board, std::int32_t maxDepth
     found_ = false;
     ended_ = false;
     engine.clearStop(); // a stop that an earlier search did not see is not one for this hint
-    thread_ = std::thread([this, &engine, maxDepth, timeMs, ready = std::move(ready)] {
-        Hint hint = findHint(engine, *board_, maxDepth, timeMs, &ended_);
-        // The window keeps little between its hints: the solver's pages go back at once.
-        engine.releaseSolverMemory();
-        if (ended_)
-            return;
-        hint_ = std::move(hint);
-        found_ = true;
-        if (ready)
-            ready();
-    });
+    try {
+        thread_ = std::thread(&HintSearch::search, this, std::ref(engine), maxDepth, timeMs,
+                              std::move(ready));
+    } catch (const std::system_error&) {
+        board_.reset();
+        return false;
+    }
+    return true;
+}
+
+void HintSearch::search(Engine& engine, std::int32_t maxDepth, std::int32_t timeMs,
+                        std::function<void()> ready) {
+    Hint hint = findHint(engine, *board_, maxDepth, timeMs, &ended_);
+    // The window keeps little between its hints: the solver's pages go back at once.
+    engine.releaseSolverMemory();
+    if (ended_)
+        return;
+    hint_ = std::move(hint);
+    found_ = true;
+    if (ready)
+        ready();
 }
 
 void HintSearch::end(Engine& engine) {

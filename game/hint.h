@@ -46,8 +46,9 @@ class HintSearch {
 
     // Ends any hint before, then searches a copy of board with engine, which nothing else may
     // search meanwhile. ready is called on the hint's thread once the hint is found, unless
-    // end() came first; it must not wait for the thread that called start().
-    void start(Engine& engine, const Board& board, std::int32_t maxDepth, std::int32_t timeMs,
+    // end() came first; it must not wait for the thread that called start(). False, with no
+    // hint searched, when the system gives no thread for it (a process limit).
+    bool start(Engine& engine, const Board& board, std::int32_t maxDepth, std::int32_t timeMs,
                std::function<void()> ready);
     // Stops the search at once and joins its thread; the hint is dropped.
     void end(Engine& engine);
@@ -57,6 +58,8 @@ class HintSearch {
     bool running() const { return thread_.joinable() && !found_.load(); }
 
   private:
+    void search(Engine& engine, std::int32_t maxDepth, std::int32_t timeMs,
+                std::function<void()> ready);
     void join();
 
     std::unique_ptr<Board> board_; // the copy, the hint thread's alone while it runs

@@ -1,5 +1,7 @@
 #include "game/review_search.h"
 
+#include <system_error>
+
 namespace lattix {
 
 SearchSettings reviewSearchSettings(std::int32_t threads) {
@@ -15,7 +17,7 @@ ReviewSearch::~ReviewSearch() {
     stop();
 }
 
-void ReviewSearch::start(const GameRecord& record, std::int32_t timeMs,
+bool ReviewSearch::start(const GameRecord& record, std::int32_t timeMs,
                          std::function<void()> changed) {
     stop();
     {
@@ -25,26 +27,33 @@ void ReviewSearch::start(const GameRecord& record, std::int32_t timeMs,
     }
     stopped_ = false;
     engine_.clearStop(); // the stop that ended a review before is not one for this review
-    thread_ = std::thread([this, record, timeMs, changed = std::move(changed)] {
-        const auto reviewed = [&](const MoveReview& move) {
-            {
-                std::lock_guard lock(mutex_);
-                reviewed_.push_back(move);
-            }
-            if (changed)
-                changed();
-        };
-        reviewGame(engine_, record, timeMs, reviewed, &stopped_);
-        engine_.releaseSolverMemory(); // the window keeps little between its reviews
-        if (stopped_)
-            return;
+    try {
+        thread_ = std::thread(&ReviewSearch::review, this, record, timeMs, std::move(changed));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void ReviewSearch::review(GameRecord record, std::int32_t timeMs, std::function<void()> changed) {
+    const auto reviewed = [&](const MoveReview& move) {
         {
             std::lock_guard lock(mutex_);
-            finished_ = true;
+            reviewed_.push_back(move);
         }
         if (changed)
             changed();
-    });
+    };
+    reviewGame(engine_, record, timeMs, reviewed, &stopped_);
+    engine_.releaseSolverMemory(); // the window keeps little between its reviews
+    if (stopped_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    if (changed)
+        changed();
 }
 
 void ReviewSearch::stop() {

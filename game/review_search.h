@@ -36,8 +36,9 @@ class ReviewSearch {
 
     // Stops any review before, then reviews the record's moves in order, timeMs each. changed is
     // called on the review's thread after each move reviewed and once the last one is; it must
-    // not wait for the thread that called start().
-    void start(const GameRecord& record, std::int32_t timeMs, std::function<void()> changed);
+    // not wait for the thread that called start(). False, with nothing reviewed, when the system
+    // gives no thread for it (a process limit).
+    bool start(const GameRecord& record, std::int32_t timeMs, std::function<void()> changed);
     // At once: the running search stops, the move it cut short is dropped and the thread is
     // joined. The moves reviewed before are still there to take.
     void stop();
@@ -49,6 +50,8 @@ class ReviewSearch {
     bool searching() const { return engine_.timing(); }
 
   private:
+    void review(GameRecord record, std::int32_t timeMs, std::function<void()> changed);
+
     Engine engine_;                    // the review thread's alone while it runs
     mutable std::mutex mutex_;         // guards reviewed_ and finished_
     std::vector<MoveReview> reviewed_; // not taken yet

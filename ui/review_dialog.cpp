@@ -103,10 +103,13 @@ ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
     resize(640, 420);
 
     progress->setText(QStringLiteral("Reviewing move 1 of %1…").arg(record_.moves.size()));
-    search_.start(record_, timeMs, [this] {
+    const bool started = search_.start(record_, timeMs, [this] {
         QMetaObject::invokeMethod(
             this, [this] { showProgress(); }, Qt::QueuedConnection);
     });
+    if (!started)
+        progress->setText(
+            QStringLiteral("The review cannot start: the system gives it no thread."));
 }
 
 void ReviewDialog::showProgress() {
