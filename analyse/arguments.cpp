@@ -109,6 +109,11 @@ Fault readOptions(std::span<const std::string_view> args, Request& request,
             if (!file)
                 return "--game needs a record file, or - for standard input";
             request.game = std::string(*file);
+        } else if (arg == "--positions") {
+            const auto file = optionValue(args, k);
+            if (!file)
+                return "--positions needs a file of positions, or - for standard input";
+            request.positions = std::string(*file);
         } else if (arg == "--time") {
             const auto value = optionValue(args, k);
             if (!value)
@@ -140,6 +145,16 @@ Fault checkCombination(const Request& request, std::span<const std::string_view>
     if (request.exactEndgame &&
         (request.everyMove || request.solve || request.bench || request.review))
         return "--exact-endgame goes with the plain search alone";
+    if (request.positions) {
+        if (!request.solve && !request.everyMove)
+            return "--positions goes with --solve or --moves";
+        if (request.game)
+            return "--positions and --game do not go together";
+        if (!positional.empty())
+            return join({"--positions gives the positions: no SIZE, DEPTH or MOVE goes with it, "
+                         "not ",
+                         quoted(positional[0])});
+    }
     if (request.bench) {
         for (const auto& [given, option] : {std::pair{request.everyMove, "--moves"},
                                             {request.solve, "--solve"},
@@ -207,9 +222,19 @@ Parsed parseArguments(std::span<const std::string_view> args) {
         return {request, {}};
     if (request.review && !request.timeGiven)
         request.timeMs = kReviewTimeMs;
+    if (request.positions)
+        return {request, {}};
     if (Fault fault = readPosition(positional, request))
         return failure(std::move(*fault));
     return {request, {}};
+}
+
+Parsed parsePositionWords(const Request& request, std::span<const std::string_view> words) {
+    Request position = request;
+    position.positions.reset();
+    if (Fault fault = readPosition(words, position))
+        return failure(std::move(*fault));
+    return {position, {}};
 }
 
 std::optional<std::int32_t> parseMove(const Board& board, std::string_view text,

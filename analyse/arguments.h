@@ -37,6 +37,9 @@ struct Request {
     // A game record to take the position from in place of size and moves; "-" is standard
     // input.
     std::optional<std::string> game;
+    // --positions FILE: with --solve or --moves, the positions of a list, one a line in the words
+    // that follow the options of a single run; "-" is standard input.
+    std::optional<std::string> positions;
     std::int32_t size = 0;
     std::int32_t depth = 0;
     std::int32_t timeMs = kDefaultTimeMs; // the review's default is kReviewTimeMs per position
@@ -55,6 +58,10 @@ std::optional<std::int32_t> parseInteger(std::string_view text);
 
 // args excludes the program name.
 Parsed parseArguments(std::span<const std::string_view> args);
+
+// One line of a --positions list, its words split: request with the position of those words, as
+// the command line of a single run would give them after its options.
+Parsed parsePositionWords(const Request& request, std::span<const std::string_view> words);
 
 // The line that a move argument names on board: a decimal line index, or a move text in the
 // form that the board writes ("A1-B1"). The line must be free. On failure error says why.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "analyse/position_list.h"
 #include "analyse/report.h"
 #include "analyse/review_report.h"
 #include "board/failure.h"
@@ -152,15 +153,13 @@ Counts searchReference(const bench::Position& position) {
     return {searcher.nodeCount, searcher.leafCount};
 }
 
-// Under a process limit the engine runs on the threads it got: said once, and the analysis
-// goes on.
+} // namespace
+
 void reportThreads(const Engine& engine, std::ostream& err) {
     if (const std::int32_t missing = engine.threadsNotStarted())
         err << kProgram << ": " << engine.threadCount() << " of " << engine.threadCount() + missing
             << " search threads could be started\n";
 }
-
-} // namespace
 
 SearchSettings searchSettings(const Request& request) {
     SearchSettings settings = programSearchSettings(
@@ -294,6 +293,8 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
             out << kProgram << " (Lattix AI) " LATTIX_VERSION "\n";
         else if (request.bench)
             runBench(request.reference, request.useTable, searchSettings(request), out, err);
+        else if (request.positions)
+            status = analyseList(request, in, out, err);
         else
             status = analyse(request, in, out, err);
     } catch (const std::bad_alloc&) {

@@ -31,13 +31,19 @@ SearchSettings searchSettings(const Request& request);
 // solves where the solver answers alone (--solve, or --moves at the depth of every line left).
 SearchSettings boardSettings(const Request& request, std::int32_t size, bool solves);
 
+// Under a process limit the engine runs on the threads it got: said once on err, and the
+// analysis goes on.
+void reportThreads(const Engine& engine, std::ostream& err);
+
 // Exit statuses of the program. On either failure one line on err says what went wrong.
 constexpr int kSuccess = 0;
-constexpr int kFailed = 1;   // the output could not be written, memory ran out, or the like
+// The output could not be written, memory ran out, or the like; with --positions also a line of
+// the list that names no position (its JSON line says why).
+constexpr int kFailed = 1;
 constexpr int kBadInput = 2; // bad arguments or game record; nothing on out
 
 // The whole program. It raises nothing: every failure is reported and gives its status.
-// in is read for --game -.
+// in is read for --game - and --positions -.
 int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
         std::ostream& err);
 // The same, with standard input as in.
