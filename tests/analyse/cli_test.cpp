@@ -76,7 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"ReviewWithoutGame", {"--review", "3"}, "--game"},
         BadArguments{"ReviewAndSolve", {"--review", "--solve", "--game", "a"}, "--solve"},
         BadArguments{"ReviewAndMoves", {"--moves", "--review", "--game", "a", "3"}, "--moves"},
-        BadArguments{"ReviewGameAndADepth", {"--review", "--game", "a", "3"}, "'3'"}),
+        BadArguments{"ReviewGameAndADepth", {"--review", "--game", "a", "3"}, "'3'"},
+        BadArguments{"PositionsWithoutFile", {"--solve", "--positions"}, "--positions"},
+        BadArguments{"PositionsWithThePlainSearch", {"--positions", "a"}, "--solve or --moves"},
+        BadArguments{"PositionsWithReview", {"--review", "--positions", "a"}, "--solve or --moves"},
+        BadArguments{"PositionsWithBench", {"--bench", "--positions", "a"}, "--solve or --moves"},
+        BadArguments{"PositionsAndGame", {"--solve", "--positions", "a", "--game", "b"}, "--game"},
+        BadArguments{"PositionsAndASize", {"--solve", "--positions", "a", "3"}, "'3'"},
+        BadArguments{"PositionsMovesAndADepth", {"--moves", "--positions", "-", "3", "2"}, "'3'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TimeCase {
