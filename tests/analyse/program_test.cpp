@@ -145,6 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"GameEndlessLine", {"--game", "/dev/zero", "1"}, "line 1: the line is longer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A list on standard input, as a scheduler pipes a piece of it: one JSON line a position in
+// order, a bad line among them, and the status and the one error line that it gives.
+TEST(AnalyseProgram, AListOfPositionsGivesOneJsonLineEach) {
+    const Outcome outcome = runProgram({"--threads", "2", "--solve", "--positions", "-"},
+                                       "3 A1-B1\n# a comment\n3 Z9\n4 A1-B1\n");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "lattix-analyse: 1 line of - named no position\n");
+    const std::vector<std::string> lines = linesOf(outcome.out);
+    ASSERT_EQ(lines.size(), 3u) << outcome.out;
+    const std::regex solved(R"re(\{"type":"position","input_line":(\d),"position":"(\d A1-B1)",)re"
+                            R"re("lines":\[\{"type":"solve","result":"[^"]+".*\}\]\})re");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[0], match, solved)) << lines[0];
+    EXPECT_EQ(match[1], "1");
+    EXPECT_EQ(lines[1], R"({"type":"position","input_line":3,"position":"3 Z9","error":)"
+                        R"("move 'Z9' is not a line of a board of 3 dots"})");
+    ASSERT_TRUE(std::regex_match(lines[2], match, solved)) << lines[2];
+    EXPECT_EQ(match[1], "4");
+    EXPECT_EQ(match[2], "4 A1-B1");
+}
+
 // A failed write is a failure: a full disk, a closed standard output.
 TEST(AnalyseProgram, OutputThatCannotBeWrittenGivesStatusOneAndOneLine) {
     for (const std::string output : {">/dev/full", ">&-"}) {
