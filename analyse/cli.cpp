@@ -39,6 +39,7 @@ std::string usage() {
     return R"(Usage: lattix-analyse [--time MS] [--no-table] [--json] [--exact-endgame] SIZE DEPTH [MOVE...]
        lattix-analyse --moves [--time MS] [--no-table] [--json] SIZE DEPTH [MOVE...]
        lattix-analyse --solve [--time MS] [--no-table] [--json] SIZE [MOVE...]
+       lattix-analyse --moves | --solve [--time MS] [--no-table] --positions FILE
        lattix-analyse --review [--time MS] [--no-table] [--json] --game FILE
        lattix-analyse --bench [--no-table | --reference]
 With --game FILE in place of SIZE and the MOVEs, the position is the last one of a game
@@ -62,6 +63,10 @@ to move and runs one search of at most DEPTH iterations.
              is then the time for each position (default 2000)
   --game F   the position of the game record F; man lattix-analyse describes the
              format
+  --positions F  with --moves or --solve, every position of the list F (- reads it
+             from standard input), one engine warm across them: each line holds
+             what follows the options of a single run (SIZE [DEPTH] MOVE...), blank
+             lines and text from a # on skipped; see below
   --json     the same results as one JSON object a line
   --exact-endgame  the exact solver works beside the search, on half the threads, the
              search keeping half its table; when it proves the result in time, the
@@ -102,6 +107,12 @@ already, and the moves that keep it:
   solve=loses by 3 margin=-3 keep=A1-B1,B1-C1,...
 and then every move's line as --moves does, its value 100 times its margin.
 
+--positions prints one JSON line for each position of its list, in order, as soon as it is
+found; lines holds the objects that --json prints for it alone, or error takes its place
+for a line that names no position, and the list goes on (the status is then 1):
+  {"type":"position","input_line":N,"position":"WORDS","lines":[...]}
+--time is then the time for each position.
+
 --review values every move of the record's last game from the position it was played
 from, for the player who moved, in boxes with best play to the end, and prints one line a
 move, then a summary line for each player:
@@ -121,7 +132,8 @@ signature of the search: with --no-table it is that of the unoptimised engine, w
 
 Exit status: 0 done; 2 bad arguments or a bad game record (one line on standard error,
 nothing on standard output); 1 a failure while running: the output could not be
-written, memory ran out, or the engine failed (one line on standard error).
+written, memory ran out, or the engine failed, or a line of --positions named no
+position (one line on standard error).
 )";
 }
 
