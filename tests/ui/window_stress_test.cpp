@@ -197,19 +197,15 @@ class WindowStressTest : public testing::Test {
         if (free.empty())
             return "A1-B1";
         std::string text = free[std::size_t(below(int(free.size())))];
-        // Spellings that name the same line: the second letter is not read, trailing text is
-        // ignored, and a leading zero reads as octal, which leaves rows 1 to 7 as they are.
+        // Spellings that name the same line: the two dots in the other order, and blanks
+        // before and after the move.
         const std::size_t dash = text.find('-');
-        switch (below(5)) {
+        switch (below(4)) {
         case 0:
-            text[dash + 1] = char('a' + below(26));
+            text = text.substr(dash + 1) + "-" + text.substr(0, dash);
             break;
         case 1:
-            text += below(2) == 0 ? "   " : "xyz";
-            break;
-        case 2:
-            if (dash == 2 && text[1] <= '7')
-                text.insert(1, "0");
+            text = (below(2) == 0 ? "  " : "") + text + (below(2) == 0 ? "   " : "");
             break;
         default:
             break;
