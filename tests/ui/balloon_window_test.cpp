@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "game/game.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/balloon.h"
 #include "ui/board_geometry.h"
 #include "ui/main_window.h"
@@ -19,22 +20,11 @@
 namespace lattix {
 namespace {
 
-constexpr int kLongWait = 60000; // ms; generous, so that only a hang fails
+using test::kLongWait;
 
-class BalloonTest : public testing::Test {
+// The window's fixture, with what a balloon's tests read of it.
+class BalloonTest : public test::WindowTest {
   protected:
-    void SetUp() override {
-        game = std::make_unique<Game>(window);
-        window.create(*game);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
-    void TearDown() override {
-        window.shutDown();
-        game.reset();
-    }
-
     // Types text into field in place of what it held, as a user would.
     static void type(QLineEdit* field, const QString& text) {
         field->setFocus();
@@ -57,9 +47,6 @@ class BalloonTest : public testing::Test {
 
     // What the event loop does between two inputs.
     static void betweenInputs() { QCoreApplication::processEvents(); }
-
-    MainWindow window;
-    std::unique_ptr<Game> game;
 };
 
 struct RefusedInput {
