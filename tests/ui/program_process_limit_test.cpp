@@ -11,6 +11,7 @@
 #include "ai/engine.h"
 #include "tests/support/process_limit.h"
 #include "tests/support/program_under_x.h"
+#include "tests/support/sanitized.h"
 
 namespace lattix {
 namespace {
@@ -31,6 +32,10 @@ class ProgramUnderProcessLimit : public XServerTest,
 TEST_P(ProgramUnderProcessLimit, PlaysOnTheThreadsItGetsAndSaysHowMany) {
     if (!test::canLimitProcesses())
         GTEST_SKIP() << "needs root and " << test::kSetpriv << " to run as nobody";
+    // The sanitizers' own work at exit needs processes of its own, which the limit may refuse:
+    // the release build runs it.
+    if (test::kSanitizedBuild)
+        GTEST_SKIP() << "left to the release build";
     if (maxSearchThreads() < 4)
         GTEST_SKIP() << "needs room for a helper and the turn's threads below the most threads";
     const std::string asked = std::to_string(maxSearchThreads());
