@@ -74,10 +74,10 @@ std::string formatSummary(const PlayerSummary& summary) {
 
 void reviewRecord(Engine& engine, const GameRecord& record, std::int32_t timeMs, bool json,
                   std::ostream& out) {
-    const std::vector<MoveReview> reviews =
-        reviewGame(engine, record, timeMs, [&](const MoveReview& review) {
-            out << (json ? reviewJson(review) : formatReview(review)) << std::endl;
-        });
+    // The review solves from the game's end back: its moves are printed once all are reviewed.
+    const std::vector<MoveReview> reviews = reviewGame(engine, record, timeMs);
+    for (const MoveReview& review : reviews)
+        out << (json ? reviewJson(review) : formatReview(review)) << '\n';
     for (const PlayerSummary& summary : summarise(reviews))
         out << (json ? summaryJson(summary) : formatSummary(summary)) << std::endl;
 }

@@ -1,6 +1,8 @@
 #include "game/review.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 
@@ -28,22 +30,33 @@ void describe(MoveReview& review, const Board& board, const MoveValues& values,
         review.best.push_back(board.lineToText(values.moves[std::size_t(k)].line));
 }
 
-} // namespace
-
-MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int32_t timeMs,
-                      const std::atomic<bool>* stopped) {
-    const auto start = std::chrono::steady_clock::now();
+MoveReview unreviewed(const Board& board, std::int32_t line) {
     MoveReview review;
     review.ply = board.historyCount() + 1;
     review.player = board.current() + 1;
     review.line = line;
     review.move = board.lineToText(line);
+    return review;
+}
 
-    const MoveValues solved = solveFirst(engine, board, timeMs);
-    if (solved.complete()) {
-        describe(review, board, solved, Certainty::exact);
-        return review;
-    }
+// The exact review of the move line played from board's position, if the search to the end of
+// the game finishes within timeMs.
+std::optional<MoveReview> solvedReview(Engine& engine, Board& board, std::int32_t line,
+                                       std::int32_t timeMs) {
+    const MoveValues solved =
+        engine.valueEveryMove(board, board.current(), board.freeCount(), timeMs);
+    if (!solved.complete())
+        return std::nullopt;
+    MoveReview review = unreviewed(board, line);
+    describe(review, board, solved, Certainty::exact);
+    return review;
+}
+
+// The estimate of the deepest search of depth 1, 2, ... that finishes within timeMs.
+MoveReview estimatedReview(Engine& engine, Board& board, std::int32_t line, std::int32_t timeMs,
+                           const std::atomic<bool>* stopped) {
+    const auto start = std::chrono::steady_clock::now();
+    MoveReview review = unreviewed(board, line);
     std::optional<MoveValues> deepest;
     for (std::int32_t depth = 1; depth < board.freeCount() && !isStopped(stopped); ++depth) {
         // With no time a search of depth 1 would still value the moves that end in a leaf.
@@ -60,24 +73,71 @@ MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int3
     return review;
 }
 
+std::vector<MoveReview> inGameOrder(std::vector<std::optional<MoveReview>>& reviews) {
+    std::vector<MoveReview> ordered;
+    for (std::optional<MoveReview>& review : reviews)
+        if (review)
+            ordered.push_back(std::move(*review));
+    return ordered;
+}
+
+} // namespace
+
+MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int32_t timeMs,
+                      const std::atomic<bool>* stopped) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::optional<MoveReview> solved = solvedReview(engine, board, line, solveShare(timeMs)))
+        return *solved;
+    return estimatedReview(engine, board, line, timeMs - millisecondsSince(start), stopped);
+}
+
 std::vector<MoveReview> reviewGame(Engine& engine, const GameRecord& record, std::int32_t timeMs,
                                    const std::function<void(const MoveReview&)>& onMove,
                                    const std::atomic<bool>* stopped) {
-    Board board(record.size, 2);
-    std::vector<MoveReview> reviews;
-    for (const std::int32_t line : record.moves) {
-        if (isStopped(stopped))
-            break;
-        MoveReview review = reviewMove(engine, board, line, timeMs, stopped);
-        // The stop is set before the search is stopped: a search that it cut short is seen.
-        if (isStopped(stopped))
-            break;
-        board.play(line);
+    const std::size_t plies = record.moves.size();
+    std::vector<std::optional<MoveReview>> reviews(plies);
+    const auto keep = [&](MoveReview review) {
         if (onMove)
             onMove(review);
-        reviews.push_back(std::move(review));
+        reviews[std::size_t(review.ply - 1)] = std::move(review);
+    };
+    Board board(record.size, 2);
+    for (std::size_t k = 0; k + 1 < plies; ++k)
+        board.play(record.moves[k]);
+
+    // From the end back: each position's solve finds those of the moves after it in the table,
+    // and has the time that their solves left.
+    std::int64_t banked = 0;
+    std::size_t estimated = 0; // the first moves, those left to estimate
+    for (std::size_t k = plies; k-- > 0;) {
+        banked += std::max(solveShare(timeMs), 0);
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t limit = std::int32_t(std::min<std::int64_t>(banked, INT32_MAX));
+        std::optional<MoveReview> solved = solvedReview(engine, board, record.moves[k], limit);
+        // The stop is set before the search is stopped: a search that it cut short is seen.
+        if (isStopped(stopped))
+            return inGameOrder(reviews);
+        banked -= millisecondsSince(start);
+        if (!solved) {
+            estimated = k + 1;
+            break;
+        }
+        keep(std::move(*solved));
+        if (k > 0)
+            board.undo();
     }
-    return reviews;
+
+    // A position before one that no solve finished holds it as a subtree: the rest is estimated.
+    Board start(record.size, 2);
+    for (std::size_t k = 0; k < estimated; ++k) {
+        MoveReview review =
+            estimatedReview(engine, start, record.moves[k], timeMs - solveShare(timeMs), stopped);
+        if (isStopped(stopped))
+            break;
+        start.play(record.moves[k]);
+        keep(std::move(review));
+    }
+    return inGameOrder(reviews);
 }
 
 std::array<PlayerSummary, 2> summarise(std::span<const MoveReview> moves) {

@@ -74,9 +74,15 @@ struct PlayerSummary {
 MoveReview reviewMove(Engine& engine, Board& board, std::int32_t line, std::int32_t timeMs,
                       const std::atomic<bool>* stopped = nullptr);
 
-// Every move of the record's game in order, each given to onMove (if set) as soon as it is
-// reviewed. A set stopped ends the review before the next move, and drops the move that it cut
-// short.
+// Every move of the record's game, each given to onMove (if set) as soon as it is reviewed, and
+// all of them in the game's order at the end. The positions are solved from the game's end back
+// to its start with one table, each finding those after it there (a later position is a subtree
+// of an earlier one), and each solve may take what the solves after it left of their three
+// quarters of timeMs. From the first position back that no solve finishes, to the start, each
+// move gets the estimate of the last quarter of its time, in the game's order. So the review
+// takes timeMs a move at most in all, and a move is exact wherever a solve that starts from the
+// end could reach it. A set stopped ends the review before the next move, and drops the move
+// that it cut short.
 std::vector<MoveReview> reviewGame(Engine& engine, const GameRecord& record, std::int32_t timeMs,
                                    const std::function<void(const MoveReview&)>& onMove = {},
                                    const std::atomic<bool>* stopped = nullptr);

@@ -19,7 +19,7 @@ SearchSettings reviewSearchSettings(std::int32_t threads);
 
 // What a review has given since it was last asked.
 struct ReviewProgress {
-    std::vector<MoveReview> moves; // reviewed, in the game's order
+    std::vector<MoveReview> moves; // reviewed, in the order reviewed (reviewGame())
     bool finished = false;         // every move of the game is reviewed
 };
 

@@ -7,11 +7,16 @@
 
 namespace lattix {
 
+// The share of timeMs that the hint and the review give a search to the end of the game.
+inline std::int32_t solveShare(std::int32_t timeMs) {
+    return timeMs - timeMs / 4;
+}
+
 // Every move's value for the side to move, searched deep enough for every line left (each leaf
 // is then the end of the game) within the first three quarters of timeMs: what the hint and
 // the review take as exact when it completes, the rest of the time going to an estimate.
 inline MoveValues solveFirst(Engine& engine, Board& board, std::int32_t timeMs) {
-    return engine.valueEveryMove(board, board.current(), board.freeCount(), timeMs - timeMs / 4);
+    return engine.valueEveryMove(board, board.current(), board.freeCount(), solveShare(timeMs));
 }
 
 } // namespace lattix

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "game/game.h"
 
 namespace lattix {
@@ -102,7 +104,7 @@ ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { goTo(row); });
     resize(640, 420);
 
-    progress->setText(QStringLiteral("Reviewing move 1 of %1…").arg(record_.moves.size()));
+    progress->setText(QStringLiteral("0 of %1 moves reviewed…").arg(record_.moves.size()));
     const bool started = search_.start(record_, timeMs, [this] {
         QMetaObject::invokeMethod(
             this, [this] { showProgress(); }, Qt::QueuedConnection);
@@ -120,9 +122,13 @@ void ReviewDialog::showProgress() {
         finish();
 }
 
+// The review solves from the game's end back: each move goes to its row in the game's order.
 void ReviewDialog::addMove(const MoveReview& move) {
-    reviews_.push_back(move);
-    const int row = table->rowCount();
+    const auto at = std::upper_bound(
+        reviews_.begin(), reviews_.end(), move.ply,
+        [](std::int32_t ply, const MoveReview& reviewed) { return ply < reviewed.ply; });
+    const int row = int(at - reviews_.begin());
+    reviews_.insert(at, move);
     table->insertRow(row);
     const QStringList cells = cellsOf(move);
     for (int column = 0; column < int(cells.size()); ++column) {
@@ -136,7 +142,7 @@ void ReviewDialog::addMove(const MoveReview& move) {
         table->setItem(row, column, item);
     }
     progress->setText(
-        QStringLiteral("Reviewing move %1 of %2…").arg(row + 2).arg(record_.moves.size()));
+        QStringLiteral("%1 of %2 moves reviewed…").arg(reviews_.size()).arg(record_.moves.size()));
     summary->setText(summaryText(reviews_));
 }
 
@@ -148,8 +154,8 @@ void ReviewDialog::finish() {
 }
 
 void ReviewDialog::goTo(int row) {
-    if (row >= 0 && row < int(record_.moves.size()))
-        game_.goBackTo(record_, row);
+    if (row >= 0 && row < int(reviews_.size()))
+        game_.goBackTo(record_, reviews_[std::size_t(row)].ply - 1);
 }
 
 } // namespace lattix

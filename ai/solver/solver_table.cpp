@@ -74,30 +74,46 @@ bool SolverTable::store(std::uint64_t key, const Entry& entry, std::int64_t node
     return lastHeld;
 }
 
-// The entries of a bucket go either to the same bucket of the doubled part or to the one as far
-// beyond it as the part was long, which nothing else reaches and which is empty: the part beyond
-// the grown one is untouched since the table was made or released.
-void SolverTable::grow() {
-    const std::size_t grown = std::min(bucketMask_, 2 * grownMask_ + 1);
-    for (std::size_t from = 0; from <= grownMask_; ++from) {
+void SolverTable::useBuckets(std::size_t buckets) {
+    const std::size_t wanted =
+        std::min(grownMask_, std::bit_floor(std::max<std::size_t>(buckets, 1)) - 1);
+    if (!holdsEntries_)
+        usedMask_ = wanted;
+    else if (wanted > usedMask_)
+        widen(wanted);
+    holdsEntries_ = true;
+}
+
+// The entries of a bucket go either to the same bucket of the wider part or to one beyond the
+// part in use that no other bucket's entries reach, each to its own slot. Every bucket beyond the
+// part in use is empty: the part in use only ever widens until the table is cleared or released,
+// which empties it all, and the part beyond the grown one is untouched since then.
+void SolverTable::widen(std::size_t mask) {
+    for (std::size_t from = 0; from <= usedMask_; ++from) {
         std::uint64_t* bucket = words_ + 2 * kWays * from;
         for (std::size_t w = 0; w < kWays; ++w) {
             const std::uint64_t data = load(bucket[2 * w + 1]);
             const std::uint64_t key = load(bucket[2 * w]) ^ data;
-            const std::size_t to = bucketIndex(key, grown);
+            const std::size_t to = bucketIndex(key, mask);
             if ((data & kValid) == 0 || to == from)
                 continue;
             write(words_ + 2 * kWays * to, w, key, data);
             write(bucket, w, 0, 0);
         }
     }
-    grownMask_ = usedMask_ = grown;
+    usedMask_ = mask;
+}
+
+void SolverTable::grow() {
+    grownMask_ = std::min(bucketMask_, 2 * grownMask_ + 1);
+    widen(grownMask_);
     turnedAway_.store(0, std::memory_order_relaxed);
 }
 
 void SolverTable::release() {
     memory_.release();
     grownMask_ = usedMask_ = startMask_;
+    holdsEntries_ = false;
     turnedAway_.store(0, std::memory_order_relaxed);
 }
 
@@ -105,6 +121,7 @@ void SolverTable::release() {
 void SolverTable::clear() {
     for (std::size_t k = 0; k < 2 * kWays * (grownMask_ + 1); ++k)
         put(words_[k], 0);
+    holdsEntries_ = false;
 }
 
 } // namespace lattix

@@ -43,12 +43,12 @@ class SolverTable {
     std::size_t byteCount() const { return (grownMask_ + 1) * kBucketBytes; }
     std::size_t mostByteCount() const { return (bucketMask_ + 1) * kBucketBytes; }
 
-    // Uses only the first buckets (a power of two, at most all): a small solve then touches
-    // few pages, each of which the system must first fill with zeros. Only while no thread
-    // solves; what lies in the others is merely out of reach meanwhile.
-    void useBuckets(std::size_t buckets) {
-        usedMask_ = std::min(grownMask_, std::bit_floor(std::max<std::size_t>(buckets, 1)) - 1);
-    }
+    // Uses only the first buckets (a power of two, at most all it has grown to): a small solve
+    // then touches few pages, each of which the system must first fill with zeros. The part in
+    // use never shrinks while the table holds entries, so that a later, smaller solve still
+    // finds what the earlier ones stored; made wider, it moves each entry to its bucket there,
+    // as grow() does. Only while no thread solves.
+    void useBuckets(std::size_t buckets);
 
     // The entry of key, if one is stored whole.
     bool find(std::uint64_t key, Entry& entry) const {
@@ -87,7 +87,7 @@ class SolverTable {
     // while no thread solves.
     void release();
 
-    // Only while no thread solves.
+    // Forgets every entry. Only while no thread solves.
     void clear();
 
   private:
@@ -132,12 +132,16 @@ class SolverTable {
         return (hash >> 20) & mask;
     }
 
+    // Moves every entry of the part in use to its bucket in the wider part of mask, and uses that.
+    void widen(std::size_t mask);
+
     ZeroedMemory memory_;
     std::uint64_t* words_;
-    std::size_t bucketMask_;                  // of the whole block
-    std::size_t startMask_;                   // of the part it starts with
-    std::size_t grownMask_;                   // of the part grown to
-    std::size_t usedMask_;                    // of the part the solve uses: grownMask_ at most
+    std::size_t bucketMask_;    // of the whole block
+    std::size_t startMask_;     // of the part it starts with
+    std::size_t grownMask_;     // of the part grown to
+    std::size_t usedMask_;      // of the part the solve uses: grownMask_ at most
+    bool holdsEntries_ = false; // since made, cleared or released, as useBuckets() knows
     std::atomic<std::int64_t> turnedAway_{0}; // since it last grew
 };
 

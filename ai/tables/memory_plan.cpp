@@ -13,8 +13,9 @@ namespace lattix {
 
 namespace {
 
-// The window's review: one size for its search and its solver on every board, beside the
-// game's engine; it takes its pages only as its searches touch them.
+// The window's review: one size for its search on every board, beside the game's engine; it
+// takes its pages only as its searches touch them. Its solver's table grows as the solves need
+// it: the review solves the game's positions from its end back with that one table.
 constexpr std::int32_t kReviewMebibytes = 64;
 // lattix-analyse's solver when no size is given: a table grown as each solve needs it, so that
 // a small solve stays small and a large one gets what the machine can give (docs/solver.md).
@@ -47,7 +48,7 @@ Sizes sizesFor(MemoryPurpose purpose, std::int32_t boardSize, std::int32_t threa
     case MemoryPurpose::Game:
         return {setting, 0};
     case MemoryPurpose::Review:
-        return {kReviewMebibytes, 0};
+        return {kReviewMebibytes, kTableByNeed};
     case MemoryPurpose::Analysis:
         if (setting == kTableForBoard)
             return {tableForBoard(boardSize, threads), kAnalysisSolverMebibytes};

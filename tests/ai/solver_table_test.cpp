@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -111,6 +112,39 @@ TEST(SolverTable, GrowsKeepingItsEntriesAndShrinksWhenReleased) {
     EXPECT_FALSE(table.full()) << "at its most";
     table.release();
     EXPECT_EQ(table.byteCount(), kMebibyte);
+    for (const std::uint64_t key : held) {
+        SolverTable::Entry entry;
+        EXPECT_FALSE(table.find(key, entry)) << "key " << key;
+    }
+}
+
+// What a solve stored stays within reach of the next, larger or smaller: the part in use widens
+// with the entries moved to their buckets there, and narrows only once the table is cleared.
+TEST(SolverTable, KeepsItsEntriesWithinReachFromOneSolveToTheNext) {
+    SolverTable table(4);
+    table.useBuckets(16);
+    std::mt19937_64 rng(3);
+    std::vector<std::uint64_t> held;
+    for (int k = 0; k < 40; ++k) {
+        const std::uint64_t key = rng() >> 4;
+        table.store(key, {-k, k, k}, 1000);
+        held.push_back(key);
+    }
+    std::erase_if(held, [&](std::uint64_t key) {
+        SolverTable::Entry entry;
+        return !table.find(key, entry);
+    });
+    ASSERT_GT(held.size(), 20u);
+    for (const std::size_t buckets :
+         {std::size_t(1) << 14, std::size_t(16), std::size_t(1) << 16}) {
+        table.useBuckets(buckets);
+        for (const std::uint64_t key : held) {
+            SolverTable::Entry entry;
+            EXPECT_TRUE(table.find(key, entry)) << "key " << key << " using " << buckets;
+        }
+    }
+    table.clear();
+    table.useBuckets(16);
     for (const std::uint64_t key : held) {
         SolverTable::Entry entry;
         EXPECT_FALSE(table.find(key, entry)) << "key " << key;

@@ -2,6 +2,7 @@
 // from a thread of its own, stopped at once, started again; and the engine it searches with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -42,8 +43,8 @@ class Listener {
         };
     }
 
-    // Takes from review until it has finished, waiting for each change; false when a change
-    // does not come within the bound.
+    // Takes from review until it has finished, waiting for each change, and puts what it took
+    // in the game's order; false when a change does not come within the bound.
     bool takeToTheEnd(ReviewSearch& review, std::vector<MoveReview>& moves) {
         for (;;) {
             std::int32_t seen = 0;
@@ -53,8 +54,11 @@ class Listener {
             }
             ReviewProgress progress = review.take();
             moves.insert(moves.end(), progress.moves.begin(), progress.moves.end());
-            if (progress.finished)
+            if (progress.finished) {
+                std::sort(moves.begin(), moves.end(),
+                          [](const MoveReview& a, const MoveReview& b) { return a.ply < b.ply; });
                 return true;
+            }
             std::unique_lock lock(mutex_);
             if (!heard_.wait_for(lock, std::chrono::seconds(60), [&] { return calls_ > seen; }))
                 return false;
@@ -79,9 +83,8 @@ class Listener {
 
 class ReviewSearchSettings : public ::testing::TestWithParam<std::int32_t> {};
 
-// Those of the review before it moved out of the dialog: tables of its own, 64 MiB for the
-// search and the solver on every board (the memory plan's for the review), the rest the
-// engine's defaults.
+// Tables of its own: 64 MiB for the search on every board and a solver's table grown by need
+// (the memory plan's for the review), the rest the engine's defaults.
 TEST_P(ReviewSearchSettings, TakeTheGamesThreadsAndATableOfItsOwn) {
     const SearchSettings settings = reviewSearchSettings(GetParam());
     const SearchSettings defaults;
@@ -89,7 +92,7 @@ TEST_P(ReviewSearchSettings, TakeTheGamesThreadsAndATableOfItsOwn) {
     EXPECT_EQ(settings.purpose, MemoryPurpose::Review);
     for (const std::int32_t size : {2, 5, 26})
         EXPECT_EQ(memoryPlan(settings, size).searchMebibytes, 64) << size << " dots";
-    EXPECT_EQ(solverMebibytes(settings), 64);
+    EXPECT_EQ(solverMebibytes(settings), kTableByNeed);
     EXPECT_EQ(settings.tableBacking, defaults.tableBacking);
     EXPECT_EQ(settings.solverTableMebibytes, defaults.solverTableMebibytes);
     EXPECT_EQ(settings.exactEndgame, defaults.exactEndgame);

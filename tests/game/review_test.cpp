@@ -132,8 +132,9 @@ TEST_P(ReviewedGame, GivesEachMoveAsItsPositionAloneGivesIt) {
     }
     std::vector<std::int32_t> plies(reviews.size());
     for (std::size_t k = 0; k < plies.size(); ++k)
-        plies[k] = std::int32_t(k) + 1;
-    EXPECT_THAT(heard, ElementsAreArray(plies)) << "each move is told as soon as it is reviewed";
+        plies[k] = std::int32_t(plies.size() - k);
+    EXPECT_THAT(heard, ElementsAreArray(plies))
+        << "each move is told as soon as it is reviewed, every one solved from the end back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ReviewedGame, ::testing::ValuesIn(wholeGames()),
@@ -167,6 +168,41 @@ TEST(ReviewEstimate, IsTheDeepestSearchThatFinishedInTheTime) {
     for (std::int32_t k = 0; k < values.bestCount(); ++k)
         best.push_back(board.lineToText(values.moves[std::size_t(k)].line));
     EXPECT_EQ(review.best, best);
+}
+
+// No review time solves the 5 × 5 opening, while the game's last positions take no time: those
+// are solved from the end back, until a solve does not finish; that move and every one before
+// it are estimated, in the game's order.
+TEST(ReviewOfALongGame, SolvesFromTheEndBackAndEstimatesTheRest) {
+    const std::vector<std::string> moves = {
+        "B1-B2", "A2-B2", "A3-B3", "A4-B4", "B4-B5", "C1-C2", "C4-C5", "C2-D2", "D4-D5", "D2-E2",
+        "E3-E4", "C3-C4", "D1-E1", "D3-D4", "D2-D3", "B3-C3", "E4-E5", "A1-B1", "A1-A2", "C3-D3",
+        "C4-D4", "C2-C3", "C5-D5", "A5-B5", "A4-A5", "D1-D2", "E1-E2", "C1-D1", "B3-B4", "A3-A4",
+        "B4-C4", "B5-C5", "B2-C2", "B1-C1", "A2-A3", "B2-B3", "D3-E3", "E2-E3", "D4-E4", "D5-E5"};
+    Board board(5, 2);
+    const GameRecord record{5, linesOf(board, moves)};
+    Engine engine;
+    std::vector<std::int32_t> heard;
+    const std::vector<MoveReview> reviews = reviewGame(
+        engine, record, 200, [&](const MoveReview& review) { heard.push_back(review.ply); });
+    ASSERT_EQ(reviews.size(), moves.size());
+    const auto firstExact = std::find_if(reviews.begin(), reviews.end(), [](const MoveReview& r) {
+        return r.certainty == Certainty::exact;
+    });
+    const std::int32_t estimated = std::int32_t(firstExact - reviews.begin());
+    EXPECT_GE(estimated, 1) << "the opening";
+    EXPECT_LE(estimated, 30) << "ten lines left are solved at once";
+    std::vector<std::int32_t> order;
+    for (std::size_t k = 0; k < reviews.size(); ++k) {
+        EXPECT_EQ(reviews[k].ply, std::int32_t(k) + 1);
+        EXPECT_EQ(reviews[k].certainty == Certainty::exact, std::int32_t(k) >= estimated)
+            << "ply " << k + 1;
+    }
+    for (std::int32_t ply = std::int32_t(moves.size()); ply > estimated; --ply)
+        order.push_back(ply);
+    for (std::int32_t ply = 1; ply <= estimated; ++ply)
+        order.push_back(ply);
+    EXPECT_THAT(heard, ElementsAreArray(order));
 }
 
 TEST(ReviewWithoutTime, KnowsNothing) {
