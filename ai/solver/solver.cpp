@@ -179,6 +179,9 @@ MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t d
     const std::int32_t lead = board.score(mover) - board.score(1 - mover);
     const SolverGeometry& geometry = solverGeometry(board.size());
     if (searchSize_ != board.size()) {
+        // A key is the drawn lines alone: what the table holds of one board would be taken
+        // for another's positions.
+        table_.release();
         searches_.clear();
         for (std::int32_t k = 0; k < threads_; ++k)
             searches_.push_back(std::make_unique<SolverSearch>(geometry, table_));

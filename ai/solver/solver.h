@@ -33,7 +33,8 @@ class Solver {
 
     // valueEveryMove() at a depth of at least the lines left: the same moves in the same
     // order with the same values (ai/search/move_values.h), of board, which it leaves as it was, on
-    // pool's threads, as many as it was made for at most.
+    // pool's threads, as many as it was made for at most. Its table stays warm from one solve to
+    // the next on boards of one size; a board of another size releases it first.
     MoveValues valueEveryMove(SearchPool& pool, Board& board, std::int32_t depth,
                               std::int32_t timeMs);
 

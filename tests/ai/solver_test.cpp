@@ -268,6 +268,28 @@ TEST(SolverTableReleased, HoldsNothingAndAGrownOneShrinks) {
     }
 }
 
+// A key is the drawn lines alone, so the same lines on another board are another position: one
+// solver on boards of two sizes in turn gives each position what a fresh solver gives it.
+TEST(SolverOnBoardsOfTwoSizes, GivesEachPositionItsOwnValues) {
+    SearchPool pool(1);
+    pool.start();
+    Solver warm(8, Backing::OnFirstTouch, 1);
+    for (const std::int32_t size : {3, 4, 3, 4}) {
+        Board board(size);
+        for (const std::int32_t line : {0, 1})
+            board.play(line);
+        Solver fresh(8, Backing::OnFirstTouch, 1);
+        const MoveValues expected = fresh.valueEveryMove(pool, board, board.freeCount(), kLongTime);
+        const MoveValues values = warm.valueEveryMove(pool, board, board.freeCount(), kLongTime);
+        ASSERT_TRUE(values.complete());
+        ASSERT_EQ(values.moves.size(), expected.moves.size());
+        for (std::size_t k = 0; k < values.moves.size(); ++k) {
+            EXPECT_EQ(values.moves[k].line, expected.moves[k].line) << size << " dots";
+            EXPECT_EQ(values.moves[k].value, expected.moves[k].value) << size << " dots";
+        }
+    }
+}
+
 // A table grown by need from its least, as its solves fill it, on one thread and on four, gives
 // every move the value, and the order, that a table of a fixed size gives (cross-checked
 // above), from a solve on positions that fill the least table many times over.
