@@ -120,9 +120,12 @@ move, then a summary line for each player:
   summary player=2 moves=12 errors=1 given=3 estimated=0 unknown=0
 before is the margin the mover could have kept, after the margin the move keeps (a capture
 keeps the move, so both are the mover's), loss the difference, best the moves that keep
-before. A position is solved exactly with three quarters of its time; when that cannot
-finish, the deepest search that finishes in the rest gives an estimate ("estimate depth=D",
-its margins rounded to whole boxes); when none does, the numbers are "?", "unknown".
+before. The positions are solved from the game's end back with one table, each with three
+quarters of its time and what the solves after it left (up to eight times that); from the
+first that cannot be solved back to the start, the deepest search that finishes in the last
+quarter of a position's time gives an estimate ("estimate depth=D", its margins rounded to
+whole boxes); when none does, the numbers are "?", "unknown". The lines come once all the
+moves are reviewed.
 
 --bench searches a fixed set of positions (3 to 26 dots: openings, middle games with
 chains, quads open for capture) to fixed depths and prints, for each, its nodes, leaves

@@ -73,6 +73,10 @@ MoveReview estimatedReview(Engine& engine, Board& board, std::int32_t line, std:
     return review;
 }
 
+// The most shares of the time that one position's solve may take from the bank: the solve that
+// cannot finish, where the review's solves stop, wastes no more (docs/analysis-tool.md).
+constexpr std::int64_t kMostShares = 8;
+
 std::vector<MoveReview> inGameOrder(std::vector<std::optional<MoveReview>>& reviews) {
     std::vector<MoveReview> ordered;
     for (std::optional<MoveReview>& review : reviews)
@@ -112,7 +116,8 @@ std::vector<MoveReview> reviewGame(Engine& engine, const GameRecord& record, std
     for (std::size_t k = plies; k-- > 0;) {
         banked += std::max(solveShare(timeMs), 0);
         const auto start = std::chrono::steady_clock::now();
-        const std::int32_t limit = std::int32_t(std::min<std::int64_t>(banked, INT32_MAX));
+        const std::int32_t limit = std::int32_t(std::min<std::int64_t>(
+            {banked, std::int64_t(kMostShares) * solveShare(timeMs), INT32_MAX}));
         std::optional<MoveReview> solved = solvedReview(engine, board, record.moves[k], limit);
         // The stop is set before the search is stopped: a search that it cut short is seen.
         if (isStopped(stopped))

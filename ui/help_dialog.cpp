@@ -44,8 +44,8 @@ move field, as a tap does, found within the time of the time field: exact where 
 can be solved to its end in that time; nothing is played</td></tr>
 <tr><td><b>Review game…</b></td><td></td><td>every move of this game: the margin the mover
 could have had, the margin the move kept, what it gave away and the best moves, exact where the
-position is solved within 2 s, and a summary per player; double-click a move to go back to
-it</td></tr>
+position is solved (from the game's end back, 2 s each and what the later ones left), and a
+summary per player; double-click a move to go back to it</td></tr>
 <tr><td><b>New game</b></td><td>Ctrl+N</td><td>a game of the size field's size, as the button
 starts it: <b>You first</b> against the computer, <b>Computer first</b> (it moves at once) or
 <b>Two players</b>; Ctrl+N repeats the last choice, and an opened record goes on with those

@@ -72,9 +72,10 @@ ReviewDialog::ReviewDialog(QWidget* parent, Game& game, std::int32_t timeMs)
     auto* layout = new QVBoxLayout(this);
     auto* about = new QLabel(
         QStringLiteral("Before: the margin in boxes that the mover could have had; after: the "
-                       "margin the move keeps; loss: what it gave away. Exact where the position "
-                       "is solved within %1 s, else the estimate of the deepest search, rounded "
-                       "to whole boxes and marked ≈. "
+                       "margin the move keeps; loss: what it gave away. The positions are solved "
+                       "from the game's end back, each within %1 s and what the later ones left; "
+                       "a move is exact where its position is solved, else the estimate of the "
+                       "deepest search, rounded to whole boxes and marked ≈. "
                        "Double-click a move to go back to it.")
             .arg(timeMs / 1000.0),
         this);
