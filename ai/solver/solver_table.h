@@ -137,11 +137,12 @@ class SolverTable {
 
     ZeroedMemory memory_;
     std::uint64_t* words_;
-    std::size_t bucketMask_;    // of the whole block
-    std::size_t startMask_;     // of the part it starts with
-    std::size_t grownMask_;     // of the part grown to
-    std::size_t usedMask_;      // of the part the solve uses: grownMask_ at most
-    bool holdsEntries_ = false; // since made, cleared or released, as useBuckets() knows
+    std::size_t bucketMask_; // of the whole block
+    std::size_t startMask_;  // of the part it starts with
+    std::size_t grownMask_;  // of the part grown to
+    std::size_t usedMask_;   // of the part the solve uses: grownMask_ at most
+    // Whether a solve may have stored entries since it was made, cleared or released.
+    bool holdsEntries_ = false;
     std::atomic<std::int64_t> turnedAway_{0}; // since it last grew
 };
 
