@@ -58,6 +58,12 @@ MoveValues Engine::valueEveryMove(Board& board, std::int32_t aiPlayer, std::int3
     return lattix::valueEveryMove(*searcher_, depth, timeMs);
 }
 
+MoveValues Engine::valueBestMoves(Board& board, std::int32_t timeMs, std::int32_t exactLine) {
+    if (searcher_->useTable && Solver::fits(board))
+        return solver().valueBestMoves(*pool_, board, timeMs, exactLine);
+    return valueEveryMove(board, board.current(), board.freeCount(), timeMs);
+}
+
 // Made the first time, outside any search, with a table of its own.
 Solver& Engine::solver() {
     if (!solver_)

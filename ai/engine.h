@@ -58,6 +58,11 @@ class Engine {
     // together: each value the exact value that the search gives that move at depth.
     MoveValues valueEveryMove(Board& board, std::int32_t aiPlayer, std::int32_t depth,
                               std::int32_t timeMs);
+    // The same at the depth of every line left for the side to move, for the best value, the
+    // moves that keep it and exactLine's value alone (−1: none): on a board that the exact
+    // solver takes, every other move is only proven below the best (MoveValue::belowBest),
+    // which takes less work.
+    MoveValues valueBestMoves(Board& board, std::int32_t timeMs, std::int32_t exactLine);
 
     // From any thread: the running search unwinds at once, its iteration is dropped. Made
     // while nothing searches, the stop is kept for the next search, which then searches

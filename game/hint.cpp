@@ -21,7 +21,7 @@ Hint findHint(Engine& engine, Board& board, std::int32_t maxDepth, std::int32_t 
     // A stop that ended the first search is gone with it; the flag, set before it, stays.
     const bool stopped = ended != nullptr && *ended;
     const std::int32_t left = timeMs - millisecondsSince(start);
-    if (solved.complete()) {
+    if (solved.bestKnown()) {
         hint.line = solved.moves.front().line;
         hint.exact = true;
         hint.value = solved.moves.front().value;

@@ -27,7 +27,7 @@ struct Hint {
 };
 
 // The hint for board's position (played on and left as it was), within timeMs: three quarters
-// of it for every move's value to the end of the game; when that cannot finish, what is left
+// of it for the best moves' value to the end of the game; when that cannot finish, what is left
 // for the computer's own search to maxDepth, whose deepest finished iteration gives the move.
 // A set ended (with a stop() of the engine to end the running search at once) keeps the
 // second search from starting, and the hint is then not to be used.

@@ -17,7 +17,8 @@ bool isStopped(const std::atomic<bool>* stopped) {
     return stopped != nullptr && stopped->load();
 }
 
-// Fills in the numbers of review from the complete values of its position.
+// Fills in the numbers of review from the values of its position: the best ones and the played
+// move's known.
 void describe(MoveReview& review, const Board& board, const MoveValues& values,
               Certainty certainty) {
     review.certainty = certainty;
@@ -43,9 +44,8 @@ MoveReview unreviewed(const Board& board, std::int32_t line) {
 // the game finishes within timeMs.
 std::optional<MoveReview> solvedReview(Engine& engine, Board& board, std::int32_t line,
                                        std::int32_t timeMs) {
-    const MoveValues solved =
-        engine.valueEveryMove(board, board.current(), board.freeCount(), timeMs);
-    if (!solved.complete())
+    const MoveValues solved = engine.valueBestMoves(board, timeMs, line);
+    if (!solved.bestKnown())
         return std::nullopt;
     MoveReview review = unreviewed(board, line);
     describe(review, board, solved, Certainty::exact);

@@ -12,11 +12,12 @@ inline std::int32_t solveShare(std::int32_t timeMs) {
     return timeMs - timeMs / 4;
 }
 
-// Every move's value for the side to move, searched deep enough for every line left (each leaf
-// is then the end of the game) within the first three quarters of timeMs: what the hint and
-// the review take as exact when it completes, the rest of the time going to an estimate.
+// The best moves for the side to move, searched deep enough for every line left (each leaf is
+// then the end of the game) within the first three quarters of timeMs: what the hint takes as
+// exact when their value is known (MoveValues::bestKnown()), the rest of the time going to the
+// computer's own search.
 inline MoveValues solveFirst(Engine& engine, Board& board, std::int32_t timeMs) {
-    return engine.valueEveryMove(board, board.current(), board.freeCount(), solveShare(timeMs));
+    return engine.valueBestMoves(board, solveShare(timeMs), -1);
 }
 
 } // namespace lattix

@@ -151,9 +151,10 @@ std::int32_t MoveValues::bestCount() const {
 // taking the next one in search order.
 // Stable: among equal values the search keeps the first it tried.
 void orderByValue(std::vector<MoveValue>& moves) {
-    std::stable_sort(moves.begin(), moves.end(), [](const MoveValue& a, const MoveValue& b) {
-        if (a.known != b.known)
-            return a.known;
+    const auto rank = [](const MoveValue& move) { return move.known ? 0 : move.belowBest ? 1 : 2; };
+    std::stable_sort(moves.begin(), moves.end(), [&](const MoveValue& a, const MoveValue& b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
         return a.known && a.value > b.value;
     });
 }

@@ -90,12 +90,16 @@ struct MoveValue {
     std::int32_t line = 0;
     std::int32_t value = 0; // meaningful only when known
     bool known = false;     // false when the time limit cut its search short
+    // Not known, but proven worth less than the best move: a solve of the best moves alone
+    // (Engine::valueBestMoves()) leaves the others so.
+    bool belowBest = false;
 };
 
 // The value of every move of a position at one depth.
 struct MoveValues {
     // Known values first, best first, equal values in the order the search tries the moves;
-    // then the moves whose search the time cut short, in that same order.
+    // then the moves known only to be below the best, then those whose search the time cut
+    // short, each in that same order.
     std::vector<MoveValue> moves;
     std::int32_t depth = 0;
     // Summed over every search the analysis ran.
@@ -104,6 +108,9 @@ struct MoveValues {
     std::int32_t elapsed = 0; // milliseconds
 
     bool complete() const { return moves.empty() || moves.back().known; }
+    // Whether the best value and every move that keeps it are known: complete, or every move
+    // not known is below the best.
+    bool bestKnown() const { return moves.empty() || moves.back().known || moves.back().belowBest; }
     // How many moves share the best value: the moves that keep it. 0 when none is known.
     std::int32_t bestCount() const;
 };

@@ -52,12 +52,12 @@ ExactEndgame::Proof ExactEndgame::think(const Board& board, SearchPool& search, 
     std::exception_ptr failure;
     const auto solve = [&] {
         try {
-            values = solver_->valueEveryMove(*pool_, *board_, board_->freeCount(), timeMs);
+            values = solver_->valueBestMoves(*pool_, *board_, timeMs, -1);
         } catch (...) {
             failure = std::current_exception();
         }
         std::lock_guard lock(mutex);
-        if (!failure && values.complete() && searching) {
+        if (!failure && values.bestKnown() && searching) {
             search.stop();
             searchStopped = true;
         }
@@ -95,7 +95,7 @@ ExactEndgame::Proof ExactEndgame::think(const Board& board, SearchPool& search, 
         search.clearStop();
     if (failure)
         std::rethrow_exception(failure);
-    if (values.complete() && !values.moves.empty())
+    if (values.bestKnown() && !values.moves.empty())
         return {true, values.moves.front().line, values.moves.front().value / 100};
     return {};
 }

@@ -25,6 +25,8 @@ struct Child {
     std::uint64_t key;
     std::int32_t line; // the first move in search order that reaches it
     std::optional<std::int32_t> value;
+    bool belowBest = false; // no value, but proven worth less than the best root move
+    bool exact = true;      // must have its value, however it compares with the best
 };
 
 // One root move: the child it reaches and the quads it takes.
@@ -95,6 +97,7 @@ class SolverRun {
         const std::int32_t value = results_[k].value.load();
         return value == kNoBest ? std::nullopt : std::optional<std::int32_t>(value);
     }
+    bool belowBest(std::size_t k) const { return results_[k].belowBest.load(); }
     std::int64_t nodeCount() const {
         std::int64_t nodes = 0;
         for (const Result& result : results_)
@@ -107,10 +110,29 @@ class SolverRun {
   private:
     struct Result {
         std::atomic<bool> done{false};
+        std::atomic<bool> belowBest{false};
         std::atomic<std::int32_t> value{kNoBest};
         std::atomic<std::int64_t> nodes{0};
         std::atomic<std::int32_t> workers{0};
     };
+
+    // The child's value from one window about guess, the value that would tie the best root
+    // value known, unless that window proves the child worth less than the best: then none,
+    // and below set. The best only rises, so that what is below it now stays below it.
+    static std::optional<std::int32_t> valueUnlessBelow(SolverSearch& search, std::int32_t guess,
+                                                        bool kept, bool& below) {
+        const std::int32_t left = search.position().quadsLeft();
+        std::int32_t value = std::clamp(guess, -left, left);
+        value -= (value - left) % 2; // toward zero, to the parity of left, as exactValue()'s
+        const std::int32_t result = search.search(value - 1, value + 1);
+        if (search.stopped())
+            return std::nullopt;
+        if (result == value)
+            return value;
+        // With the move kept the root gains what the child gains, else what it loses.
+        below = kept ? result < value && value <= guess : result > value && value >= guess;
+        return below ? std::nullopt : search.exactValue(result);
+    }
 
     // The unfinished child with the fewest threads on it, or pendingCount() when none is left.
     std::size_t unfinished() const {
@@ -135,11 +157,20 @@ class SolverRun {
         const std::int32_t best = best_.load();
         const std::int32_t guess = best == kNoBest ? 0 : won > 0 ? best - won : -best;
         search.resetCount();
-        const std::optional<std::int32_t> value = search.exactValue(guess);
+        bool below = false;
+        const std::optional<std::int32_t> value =
+            best == kNoBest || children_[pending_[k]].exact
+                ? search.exactValue(guess)
+                : valueUnlessBelow(search, guess, won > 0, below);
         position.undo(line);
         result.nodes.fetch_add(search.nodeCount());
 
         result.workers.fetch_sub(1);
+        if (below) {
+            result.belowBest.store(true);
+            result.done.store(true);
+            return;
+        }
         std::int32_t none = kNoBest;
         if (!value || !result.value.compare_exchange_strong(none, *value))
             return;
@@ -174,6 +205,16 @@ bool Solver::fits(const Board& board) {
 
 MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t depth,
                                   std::int32_t timeMs) {
+    return solve(pool, board, depth, timeMs, Scope{});
+}
+
+MoveValues Solver::valueBestMoves(SearchPool& pool, Board& board, std::int32_t timeMs,
+                                  std::int32_t exactLine) {
+    return solve(pool, board, board.freeCount(), timeMs, Scope{true, exactLine});
+}
+
+MoveValues Solver::solve(SearchPool& pool, Board& board, std::int32_t depth, std::int32_t timeMs,
+                         Scope scope) {
     const auto start = std::chrono::steady_clock::now();
     const std::int32_t mover = board.current();
     const std::int32_t lead = board.score(mover) - board.score(1 - mover);
@@ -206,9 +247,12 @@ MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t d
         const auto same = std::find_if(children.begin(), children.end(),
                                        [&](const Child& child) { return child.key == key; });
         moves.push_back({line, std::size_t(same - children.begin()), won});
-        if (same != children.end())
+        if (same != children.end()) {
+            same->exact = same->exact || line == scope.exactLine;
             continue;
-        children.push_back({key, line, over ? std::optional<std::int32_t>(0) : std::nullopt});
+        }
+        children.push_back({key, line, over ? std::optional<std::int32_t>(0) : std::nullopt, false,
+                            !scope.bestOnly || line == scope.exactLine});
         if (over)
             ++result.leafCount;
         else if (timeMs > 0)
@@ -224,8 +268,10 @@ MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t d
         SolverRun run(*this, children, std::move(pending));
         pool.runTask(board, timeMs, threads,
                      [&](SearchPool::Thread& own) { run.work(own, pool.state()); });
-        for (std::size_t k = 0; k < run.pendingCount(); ++k)
+        for (std::size_t k = 0; k < run.pendingCount(); ++k) {
             children[run.child(k)].value = run.value(k);
+            children[run.child(k)].belowBest = run.belowBest(k);
+        }
         result.nodeCount += run.nodeCount();
     } else {
         pool.clearStop(); // idle afterwards, as with a search
@@ -235,7 +281,8 @@ MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t d
     for (const RootMove& move : moves) {
         ++result.nodeCount; // the move itself, as the search counts it
         const Child& child = children[move.child];
-        MoveValue value{move.line, 0, child.value.has_value()};
+        MoveValue value{move.line, 0, child.value.has_value(),
+                        !child.value.has_value() && child.belowBest};
         if (child.value)
             value.value = 100 * (lead + move.won + (move.won > 0 ? *child.value : -*child.value));
         result.moves.push_back(value);

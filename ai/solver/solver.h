@@ -37,6 +37,11 @@ class Solver {
     // the next on boards of one size; a board of another size releases it first.
     MoveValues valueEveryMove(SearchPool& pool, Board& board, std::int32_t depth,
                               std::int32_t timeMs);
+    // Less work for the same best value, the same moves that keep it in the same order and the
+    // value of exactLine (none for −1): every other move is only proven below the best
+    // (MoveValue::belowBest), with one window about the best value known where it is.
+    MoveValues valueBestMoves(SearchPool& pool, Board& board, std::int32_t timeMs,
+                              std::int32_t exactLine);
 
     // Only while it does not solve.
     void clearTable() { table_.clear(); }
@@ -47,6 +52,14 @@ class Solver {
 
   private:
     friend class SolverRun;
+
+    // What a solve must know of each move: every value, or the best ones and exactLine's.
+    struct Scope {
+        bool bestOnly = false;
+        std::int32_t exactLine = -1;
+    };
+    MoveValues solve(SearchPool& pool, Board& board, std::int32_t depth, std::int32_t timeMs,
+                     Scope scope);
 
     SolverTable table_;
     // One search per thread, made here so that solving allocates nothing; each one's

@@ -170,6 +170,65 @@ TEST_P(SolverAgainstThePlainSearch, GivesEveryMovesValueInTheSameOrder) {
     EXPECT_GT(tied, 0) << "no position had two best moves";
 }
 
+// The best moves alone: the same best value and the same moves that keep it, in the same order,
+// the value asked for, and every other move either with its value or below the best.
+TEST_P(SolverAgainstThePlainSearch, GivesTheBestMovesAloneAsEveryMovesValuesHaveThem) {
+    const SolveCase& c = GetParam();
+    std::mt19937 rng(std::uint32_t(c.size * 97 + c.mostLeft * 5 + c.threads));
+    const std::int32_t threads = c.threads > 0 ? c.threads : hardwareThreads();
+    const std::int32_t span = c.mostLeft - c.fewestLeft + 1;
+    std::int32_t below = 0; // moves left below the best
+    for (std::int32_t trial = 0; trial < c.trials; ++trial) {
+        const std::int32_t left = c.fewestLeft + std::int32_t(rng() % std::uint32_t(span));
+        const std::int32_t lines = geometry::lineCount(c.size);
+        const std::vector<std::int32_t> moves =
+            c.quiet ? safeMoves(c.size, left, rng) : trial::randomMoves(c.size, lines - left, rng);
+        const std::uint32_t pick = rng();
+        if (trial % trialShare() != 0)
+            continue;
+        Board board(c.size);
+        for (const std::int32_t line : moves)
+            board.play(line);
+        if (board.freeCount() == 0)
+            continue;
+        const std::int32_t asked = board.freeIndices()[pick % std::uint32_t(board.freeCount())];
+        SearchPool pool(threads);
+        pool.start();
+        Solver every(8, Backing::OnFirstTouch, threads);
+        const MoveValues expected = every.valueEveryMove(pool, board, board.freeCount(), kLongTime);
+        Solver best(8, Backing::OnFirstTouch, threads);
+        const MoveValues values = best.valueBestMoves(pool, board, kLongTime, asked);
+        ASSERT_TRUE(values.bestKnown());
+        ASSERT_EQ(values.moves.size(), expected.moves.size());
+        EXPECT_EQ(board.historyCount(), std::int32_t(moves.size())) << "the board is as it was";
+        const std::string where = "trial " + std::to_string(trial) + ", " +
+                                  std::to_string(board.freeCount()) + " lines left";
+        const std::int32_t count = expected.bestCount();
+        ASSERT_EQ(values.bestCount(), count) << where;
+        for (std::int32_t k = 0; k < count; ++k) {
+            EXPECT_EQ(values.moves[std::size_t(k)].line, expected.moves[std::size_t(k)].line)
+                << where << ", place " << k;
+            EXPECT_EQ(values.moves[std::size_t(k)].value, expected.moves[std::size_t(k)].value)
+                << where << ", place " << k;
+        }
+        const std::int32_t bestValue = expected.moves.front().value;
+        for (const MoveValue& move : values.moves) {
+            const auto same = std::find_if(expected.moves.begin(), expected.moves.end(),
+                                           [&](const MoveValue& e) { return e.line == move.line; });
+            ASSERT_NE(same, expected.moves.end());
+            if (move.known) {
+                EXPECT_EQ(move.value, same->value) << where << ", line " << move.line;
+            } else {
+                EXPECT_TRUE(move.belowBest) << where << ", line " << move.line;
+                EXPECT_NE(move.line, asked) << where;
+                EXPECT_LT(same->value, bestValue) << where << ", line " << move.line;
+                ++below;
+            }
+        }
+    }
+    EXPECT_GT(below, 0) << "no move was left below the best";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Positions, SolverAgainstThePlainSearch,
     ::testing::Values(SolveCase{"ThreeDots", 3, 1, 12, false, 200, 1, 10},
