@@ -183,6 +183,7 @@ MoveValues Solver::valueEveryMove(SearchPool& pool, Board& board, std::int32_t d
         for (std::int32_t k = 0; k < threads_; ++k)
             searches_.push_back(std::make_unique<SolverSearch>(geometry, table_));
         searchSize_ = board.size();
+        table_.fitBoard(geometry.lineCount);
     }
 
     // Step 1: every root move in search order, and the positions they reach.
