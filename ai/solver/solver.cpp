@@ -136,6 +136,7 @@ class SolverRun {
         const std::int32_t guess = best == kNoBest ? 0 : won > 0 ? best - won : -best;
         search.resetCount();
         const std::optional<std::int32_t> value = search.exactValue(guess);
+        search.countTurnedAway();
         position.undo(line);
         result.nodes.fetch_add(search.nodeCount());
 
