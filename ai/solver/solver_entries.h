@@ -79,7 +79,7 @@ struct Wide {
 struct Compact {
     static constexpr int kKeyBits = 40;
     static constexpr std::size_t kWays = 8;
-    static constexpr std::size_t kKept = 7;
+    static constexpr std::size_t kKept = 6;
 
     struct Slot {
         std::uint64_t word;
