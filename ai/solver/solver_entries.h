@@ -72,10 +72,10 @@ struct Wide {
 };
 
 // Eight entries of one word, for keys of at most kKeyBits bits (boards of up to 5 × 5 dots,
-// whose 40 lines are the key's bits): the key, the bounds and the move plus kBias each in six
-// bits, and the work. One load gives a whole entry as one store wrote it, with no check. On at
-// most 16 quads a bound is at least −16, so its field is never 0 and neither is the word of an
-// entry: a word of 0 is an empty slot, whatever key is looked for.
+// whose 40 lines are the key's bits): the key, then in six bits each the bounds plus kBias, the
+// move plus 1 and the work. One load gives a whole entry as one store wrote it, with no check.
+// On at most 16 quads a bound is at least −16, so its field is never 0 and neither is the word of
+// an entry: a word of 0 is an empty slot, whatever key is looked for.
 struct Compact {
     static constexpr int kKeyBits = 40;
     static constexpr std::size_t kWays = 8;
