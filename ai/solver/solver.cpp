@@ -162,6 +162,7 @@ class SolverRun {
             best == kNoBest || children_[pending_[k]].exact
                 ? search.exactValue(guess)
                 : valueUnlessBelow(search, guess, won > 0, below);
+        search.countTurnedAway();
         position.undo(line);
         result.nodes.fetch_add(search.nodeCount());
 
@@ -221,8 +222,8 @@ MoveValues Solver::solve(SearchPool& pool, Board& board, std::int32_t depth, std
     const SolverGeometry& geometry = solverGeometry(board.size());
     if (searchSize_ != board.size()) {
         // A key is the drawn lines alone: what the table holds of one board would be taken
-        // for another's positions.
-        table_.release();
+        // for another's positions, so it is let go.
+        table_.fitBoard(geometry.lineCount);
         searches_.clear();
         for (std::int32_t k = 0; k < threads_; ++k)
             searches_.push_back(std::make_unique<SolverSearch>(geometry, table_));

@@ -24,9 +24,13 @@ std::uint64_t bitOf(std::int32_t line) {
 SolverSearch::SolverSearch(const SolverGeometry& geometry, SolverTable& table)
     : position_(geometry), table_(table) {}
 
-bool SolverSearch::pollStop() {
+void SolverSearch::countTurnedAway() {
     table_.noteTurnedAway(turnedAway_);
     turnedAway_ = 0;
+}
+
+bool SolverSearch::pollStop() {
+    countTurnedAway();
     if (growth_ != nullptr && table_.full())
         growth_->pause();
     for (const StopFlag* flag : watched_)

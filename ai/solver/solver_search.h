@@ -46,6 +46,9 @@ class alignas(64) SolverSearch {
     bool stopped() const { return stopped_; }
     std::int64_t nodeCount() const { return nodes_; }
     void resetCount() { nodes_ = 0; }
+    // Counts in the table the entries it turned away since it last did: at each look at the
+    // stop, and after each solve, so that none is left over for a solve on a released table.
+    void countTurnedAway();
 
     // The exact value of the position, found by windows of width one about guess; none once
     // the stop came.

@@ -26,52 +26,76 @@ SolverTable::SolverTable(std::int32_t startMebibytes, std::int32_t mostMebibytes
       bucketMask_(bucketsIn(std::max(startMebibytes, mostMebibytes)) - 1),
       startMask_(bucketsIn(startMebibytes) - 1), grownMask_(startMask_), usedMask_(startMask_) {}
 
-// Two levels in each bucket: the first kWays − 1 slots keep the entries whose subtrees took the
-// most work, the last takes what they turn away. A new entry that beats the least of the kept
-// ones takes its slot and moves it to the last; one that loses goes to the last and ages the
-// entry it lost to by one, so that work from a part of the tree long done gives way in the
+// Two levels in each bucket: the first Layout::kKept slots keep the entries whose subtrees took
+// the most work, the others take what they turn away. A new entry that beats the least of the
+// kept ones takes its slot and moves it to the rest; one that loses goes to the rest and ages
+// the entry it lost to by one, so that work from a part of the tree long done gives way in the
 // end. A position already stored keeps its slot and the larger of its two works: a search
 // again that the table cut short took less work than the one that found what it holds. The
 // figures are in docs/solver.md ("A table too small").
 //
 // Another thread may change the bucket meanwhile: a slot chosen here may then displace an
 // entry worth more than the one chosen otherwise, which costs work but never a result.
-bool SolverTable::store(std::uint64_t key, const Entry& entry, std::int64_t nodes) {
-    int work = std::min(kMostWork, int(std::bit_width(std::uint64_t(nodes))));
+template <class Layout>
+bool SolverTable::storeIn(std::uint64_t key, const Entry& entry, std::int64_t nodes) {
+    using Slot = typename Layout::Slot;
+    const int work = std::min(kMostWork, int(std::bit_width(std::uint64_t(nodes))));
     std::uint64_t* bucket = bucketOf(key);
-    for (std::size_t w = 0; w < kWays; ++w) {
-        const std::uint64_t stored = load(bucket[2 * w + 1]);
-        if ((load(bucket[2 * w]) ^ stored) == key && (stored & kValid) != 0) {
-            write(bucket, w, key, pack(entry, std::max(work, workOf(stored))));
+    for (std::size_t way = 0; way < Layout::kWays; ++way) {
+        const Slot stored = Layout::read(bucket, way);
+        if (Layout::holds(stored, key)) {
+            Layout::write(bucket, way,
+                          Layout::make(key, entry, std::max(work, Layout::workOf(stored))));
             return false;
         }
     }
     std::size_t kept = 0;
     int least = 1 << 30;
-    for (std::size_t w = 0; w < kLast; ++w) {
-        const std::uint64_t stored = load(bucket[2 * w + 1]);
-        const int worth = (stored & kValid) != 0 ? workOf(stored) : -1;
+    for (std::size_t way = 0; way < Layout::kKept; ++way) {
+        const Slot stored = Layout::read(bucket, way);
+        const int worth = Layout::held(stored) ? Layout::workOf(stored) : -1;
         if (worth < least) {
             least = worth;
-            kept = w;
+            kept = way;
         }
     }
-    const std::uint64_t keptData = load(bucket[2 * kept + 1]);
-    const std::uint64_t keptKey = load(bucket[2 * kept]) ^ keptData;
-    const bool lastHeld = (load(bucket[2 * kLast + 1]) & kValid) != 0;
+    // Of the rest, an empty slot, else the one of least work.
+    std::size_t rest = Layout::kKept;
+    int restWorth = 1 << 30;
+    for (std::size_t way = Layout::kKept; way < Layout::kWays; ++way) {
+        const Slot stored = Layout::read(bucket, way);
+        const int worth = Layout::held(stored) ? Layout::workOf(stored) : -1;
+        if (worth < restWorth) {
+            restWorth = worth;
+            rest = way;
+        }
+    }
+    const Slot keptSlot = Layout::read(bucket, kept);
+    const bool restHeld = restWorth >= 0;
     if (work >= least) {
         if (least < 0) {
-            write(bucket, kept, key, pack(entry, work));
+            Layout::write(bucket, kept, Layout::make(key, entry, work));
             return false;
         }
-        write(bucket, kLast, keptKey, keptData);
-        write(bucket, kept, key, pack(entry, work));
-        return lastHeld;
+        Layout::write(bucket, rest, keptSlot);
+        Layout::write(bucket, kept, Layout::make(key, entry, work));
+        return restHeld;
     }
     if (least > 0)
-        write(bucket, kept, keptKey, withWork(keptData, least - 1));
-    write(bucket, kLast, key, pack(entry, work));
-    return lastHeld;
+        Layout::write(bucket, kept, Layout::withWork(keptSlot, least - 1));
+    Layout::write(bucket, rest, Layout::make(key, entry, work));
+    return restHeld;
+}
+
+template bool SolverTable::storeIn<solver_entries::Wide>(std::uint64_t, const Entry&, std::int64_t);
+template bool SolverTable::storeIn<solver_entries::Compact>(std::uint64_t, const Entry&,
+                                                            std::int64_t);
+
+// A table that holds no entry is all zeros, empty in either layout, and stays untouched.
+void SolverTable::fitBoard(std::int32_t lineCount) {
+    if (holdsEntries_)
+        release(); // emptied as clear() would, without touching every page
+    compact_ = lineCount <= solver_entries::Compact::kKeyBits;
 }
 
 void SolverTable::useBuckets(std::size_t buckets) {
@@ -89,19 +113,25 @@ void SolverTable::useBuckets(std::size_t buckets) {
 // part in use is empty: the part in use only ever widens until the table is cleared or released,
 // which empties it all, and the part beyond the grown one is untouched since then.
 void SolverTable::widen(std::size_t mask) {
+    if (compact_)
+        widenIn<solver_entries::Compact>(mask);
+    else
+        widenIn<solver_entries::Wide>(mask);
+    usedMask_ = mask;
+}
+
+template <class Layout> void SolverTable::widenIn(std::size_t mask) {
     for (std::size_t from = 0; from <= usedMask_; ++from) {
-        std::uint64_t* bucket = words_ + 2 * kWays * from;
-        for (std::size_t w = 0; w < kWays; ++w) {
-            const std::uint64_t data = load(bucket[2 * w + 1]);
-            const std::uint64_t key = load(bucket[2 * w]) ^ data;
-            const std::size_t to = bucketIndex(key, mask);
-            if ((data & kValid) == 0 || to == from)
+        std::uint64_t* bucket = words_ + kBucketWords * from;
+        for (std::size_t way = 0; way < Layout::kWays; ++way) {
+            const typename Layout::Slot slot = Layout::read(bucket, way);
+            const std::size_t to = bucketIndex(Layout::keyOf(slot), mask);
+            if (!Layout::held(slot) || to == from)
                 continue;
-            write(words_ + 2 * kWays * to, w, key, data);
-            write(bucket, w, 0, 0);
+            Layout::write(words_ + kBucketWords * to, way, slot);
+            Layout::empty(bucket, way);
         }
     }
-    usedMask_ = mask;
 }
 
 void SolverTable::grow() {
@@ -119,8 +149,8 @@ void SolverTable::release() {
 
 // The part grown to alone: the rest is untouched.
 void SolverTable::clear() {
-    for (std::size_t k = 0; k < 2 * kWays * (grownMask_ + 1); ++k)
-        put(words_[k], 0);
+    for (std::size_t k = 0; k < kBucketWords * (grownMask_ + 1); ++k)
+        solver_entries::put(words_[k], 0);
     holdsEntries_ = false;
 }
 

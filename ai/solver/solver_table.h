@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ai/solver/solver_entries.h"
 #include "ai/tables/zeroed_memory.h"
 
 namespace lattix {
@@ -14,25 +15,20 @@ namespace lattix {
 // key(), which is the position itself, not a hash), two bounds on the quads still to win, net,
 // for the side to move, and the move that was best there.
 //
-// Shared by every solver thread without a lock, as the search's own table is: an entry is two
-// 64-bit words, its data and its key XOR-ed with the data, each read and written as one relaxed
-// atomic; a reader whose words do not give back its key takes the entry for absent.
-//
-// Buckets of four entries in one cache line. Three of them keep the entries whose subtrees took
-// the most work, the fourth takes the others (store()). Either of a fixed size, or grown by
-// need: the whole of its most is taken at construction as address space alone, its pages backed
-// as they are first touched, and it uses a part of it that doubles, at a point where no thread
-// uses it (SolverGrowth), once it turned away a quarter as many entries as that part holds.
+// Shared by every solver thread without a lock, as the search's own table is: each word of an
+// entry is read and written as one relaxed atomic, and an entry is found only whole
+// (ai/solver/solver_entries.h). Its buckets are one cache line each, of eight one-word entries
+// while its keys fit into one word beside the data (boards of up to 5 × 5 dots), else of four
+// entries of two words (fitBoard()). Most of a bucket's slots keep the entries whose subtrees took
+// the most work, the rest take the others (store()). Either of a fixed size, or grown by need:
+// the whole of its most is taken at construction as address space alone, its pages backed as they
+// are first touched, and it uses a part of it that doubles, at a point where no thread uses it
+// (SolverGrowth), once it turned away a quarter as many entries as that part holds.
 class SolverTable {
   public:
-    static constexpr std::size_t kWays = 4;
     static constexpr std::size_t kBucketBytes = 64;
 
-    struct Entry {
-        std::int32_t lower = -128;
-        std::int32_t upper = 127;
-        std::int32_t move = -1; // in the key's image of the position; −1 for none
-    };
+    using Entry = SolverEntry;
 
     // The largest power of two of buckets that fits into mebibytes (at least 1).
     explicit SolverTable(std::int32_t mebibytes, Backing backing = Backing::OnFirstTouch);
@@ -50,23 +46,27 @@ class SolverTable {
     // as grow() does. Only while no thread solves.
     void useBuckets(std::size_t buckets);
 
+    // For the positions of a board of lineCount lines from now on, each line a bit of the key:
+    // the compact entries where the keys fit, else the wide ones. Forgets every entry, since a key
+    // names another position on another board, as release() does. Only while no thread solves.
+    void fitBoard(std::int32_t lineCount);
+    std::size_t entriesPerBucket() const {
+        return compact_ ? solver_entries::Compact::kWays : solver_entries::Wide::kWays;
+    }
+
     // The entry of key, if one is stored whole.
     bool find(std::uint64_t key, Entry& entry) const {
-        const std::uint64_t* bucket = bucketOf(key);
-        for (std::size_t w = 0; w < kWays; ++w) {
-            const std::uint64_t data = load(bucket[2 * w + 1]);
-            if ((load(bucket[2 * w]) ^ data) == key && (data & kValid) != 0) {
-                entry = unpack(data);
-                return true;
-            }
-        }
-        return false;
+        return compact_ ? findIn<solver_entries::Compact>(key, entry)
+                        : findIn<solver_entries::Wide>(key, entry);
     }
     void prefetch(std::uint64_t key) const { __builtin_prefetch(bucketOf(key)); }
 
     // nodes: the work of the subtree, what keeps an entry in the table. Whether it turned
     // away another position's entry.
-    bool store(std::uint64_t key, const Entry& entry, std::int64_t nodes);
+    bool store(std::uint64_t key, const Entry& entry, std::int64_t nodes) {
+        return compact_ ? storeIn<solver_entries::Compact>(key, entry, nodes)
+                        : storeIn<solver_entries::Wide>(key, entry, nodes);
+    }
 
     // What the threads turned away, each counted now and then by its own.
     void noteTurnedAway(std::int64_t entries) {
@@ -78,7 +78,7 @@ class SolverTable {
     bool full() const {
         return usedMask_ == grownMask_ && grownMask_ < bucketMask_ &&
                turnedAway_.load(std::memory_order_relaxed) >=
-                   std::int64_t((usedMask_ + 1) * kWays / kFullShare);
+                   std::int64_t((usedMask_ + 1) * entriesPerBucket() / kFullShare);
     }
     // Doubles the part in use, each entry moved to its bucket there. Only while no thread
     // uses the table.
@@ -91,40 +91,27 @@ class SolverTable {
     void clear();
 
   private:
-    static constexpr std::uint64_t kValid = std::uint64_t(1) << 63;
-    static constexpr std::size_t kLast = kWays - 1; // the slot for what the others turn away
+    static constexpr std::size_t kBucketWords = kBucketBytes / sizeof(std::uint64_t);
     static constexpr int kMostWork = 63;
     static constexpr std::size_t kFullShare = 4;
 
-    static std::uint64_t load(const std::uint64_t& word) {
-        return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
-    }
-    static void put(std::uint64_t& word, std::uint64_t value) {
-        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
-    }
     std::uint64_t* bucketOf(std::uint64_t key) const {
-        return words_ + 2 * kWays * bucketIndex(key, usedMask_);
+        return words_ + kBucketWords * bucketIndex(key, usedMask_);
     }
-    // Bounds as bytes, the move plus 1, the work's bit length, and the valid bit.
-    static std::uint64_t pack(const Entry& entry, int work) {
-        return std::uint64_t(std::uint8_t(entry.lower)) |
-               std::uint64_t(std::uint8_t(entry.upper)) << 8 |
-               std::uint64_t(std::uint8_t(entry.move + 1)) << 16 | std::uint64_t(work) << 24 |
-               kValid;
+
+    template <class Layout> bool findIn(std::uint64_t key, Entry& entry) const {
+        const std::uint64_t* bucket = bucketOf(key);
+        for (std::size_t way = 0; way < Layout::kWays; ++way) {
+            const typename Layout::Slot slot = Layout::read(bucket, way);
+            if (Layout::holds(slot, key)) {
+                entry = Layout::entryOf(slot);
+                return true;
+            }
+        }
+        return false;
     }
-    static Entry unpack(std::uint64_t data) {
-        return {std::int8_t(data & 0xFF), std::int8_t(data >> 8 & 0xFF),
-                std::int32_t(data >> 16 & 0xFF) - 1};
-    }
-    static int workOf(std::uint64_t data) { return int(data >> 24 & 0xFF); }
-    static std::uint64_t withWork(std::uint64_t data, int work) {
-        return (data & ~(std::uint64_t(0xFF) << 24)) | std::uint64_t(work) << 24;
-    }
-    static void write(std::uint64_t* bucket, std::size_t slot, std::uint64_t key,
-                      std::uint64_t data) {
-        put(bucket[2 * slot], key ^ data);
-        put(bucket[2 * slot + 1], data);
-    }
+    template <class Layout> bool storeIn(std::uint64_t key, const Entry& entry, std::int64_t nodes);
+    template <class Layout> void widenIn(std::size_t mask);
 
     std::size_t bucketIndex(std::uint64_t key, std::size_t mask) const {
         // The key is the lines themselves: mixed, so that near positions spread out.
@@ -137,6 +124,7 @@ class SolverTable {
 
     ZeroedMemory memory_;
     std::uint64_t* words_;
+    bool compact_ = false;
     std::size_t bucketMask_; // of the whole block
     std::size_t startMask_;  // of the part it starts with
     std::size_t grownMask_;  // of the part grown to

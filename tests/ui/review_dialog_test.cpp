@@ -129,10 +129,15 @@ TEST_F(ReviewTest, ADoubleClickOnAMoveShowsThePositionItWasPlayedFrom) {
     QCoreApplication::processEvents();
     for (const int row : {5, 8, 2, 11, 0}) {
         QTableWidget& table = *dialog->table;
-        table.scrollToItem(table.item(row, 2));
-        const QPoint at = table.visualItemRect(table.item(row, 2)).center();
-        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+        // Whole in view, so that the click does not scroll it away from the double click; the
+        // place taken anew after each, as the rows' heights settle.
+        const auto centre = [&] {
+            table.scrollToItem(table.item(row, 2), QAbstractItemView::PositionAtCenter);
+            QCoreApplication::processEvents();
+            return table.visualItemRect(table.item(row, 2)).center();
+        };
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre());
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, centre());
         QStringList shown;
         for (int k = row - 1; k >= 0; --k)
             shown << kGame[k];
