@@ -113,6 +113,15 @@ struct SolveCase {
     friend void PrintTo(const SolveCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// The lines of one of the case's positions: its lines left drawn from its span, its moves
+// safe ones or any.
+std::vector<std::int32_t> caseMoves(const SolveCase& c, std::mt19937& rng) {
+    const std::int32_t span = c.mostLeft - c.fewestLeft + 1;
+    const std::int32_t left = c.fewestLeft + std::int32_t(rng() % std::uint32_t(span));
+    const std::int32_t lines = geometry::lineCount(c.size);
+    return c.quiet ? safeMoves(c.size, left, rng) : trial::randomMoves(c.size, lines - left, rng);
+}
+
 class SolverAgainstThePlainSearch : public ::testing::TestWithParam<SolveCase> {};
 
 // Every move's value, and so the margin and the moves that keep it, is the plain search's at
@@ -122,13 +131,9 @@ TEST_P(SolverAgainstThePlainSearch, GivesEveryMovesValueInTheSameOrder) {
     const SolveCase& c = GetParam();
     std::mt19937 rng(std::uint32_t(c.size * 131 + c.mostLeft * 7 + c.threads));
     const std::int32_t threads = c.threads > 0 ? c.threads : hardwareThreads();
-    const std::int32_t span = c.mostLeft - c.fewestLeft + 1;
     std::int32_t tied = 0; // positions with more than one best move
     for (std::int32_t trial = 0; trial < c.trials; ++trial) {
-        const std::int32_t left = c.fewestLeft + std::int32_t(rng() % std::uint32_t(span));
-        const std::int32_t lines = geometry::lineCount(c.size);
-        const std::vector<std::int32_t> moves =
-            c.quiet ? safeMoves(c.size, left, rng) : trial::randomMoves(c.size, lines - left, rng);
+        const std::vector<std::int32_t> moves = caseMoves(c, rng);
         if (trial % trialShare() != 0)
             continue;
         Board board(c.size);
@@ -176,13 +181,9 @@ TEST_P(SolverAgainstThePlainSearch, GivesTheBestMovesAloneAsEveryMovesValuesHave
     const SolveCase& c = GetParam();
     std::mt19937 rng(std::uint32_t(c.size * 97 + c.mostLeft * 5 + c.threads));
     const std::int32_t threads = c.threads > 0 ? c.threads : hardwareThreads();
-    const std::int32_t span = c.mostLeft - c.fewestLeft + 1;
     std::int32_t below = 0; // moves left below the best
     for (std::int32_t trial = 0; trial < c.trials; ++trial) {
-        const std::int32_t left = c.fewestLeft + std::int32_t(rng() % std::uint32_t(span));
-        const std::int32_t lines = geometry::lineCount(c.size);
-        const std::vector<std::int32_t> moves =
-            c.quiet ? safeMoves(c.size, left, rng) : trial::randomMoves(c.size, lines - left, rng);
+        const std::vector<std::int32_t> moves = caseMoves(c, rng);
         const std::uint32_t pick = rng();
         if (trial % trialShare() != 0)
             continue;
