@@ -142,6 +142,9 @@ void ReviewDialog::addMove(const MoveReview& move) {
         }
         table->setItem(row, column, item);
     }
+    // At once, for the header sizes its rows only later: a row put in above the others would
+    // show at the height of one line until then.
+    table->resizeRowToContents(row);
     progress->setText(
         QStringLiteral("%1 of %2 moves reviewed…").arg(reviews_.size()).arg(record_.moves.size()));
     summary->setText(summaryText(reviews_));
@@ -149,6 +152,7 @@ void ReviewDialog::addMove(const MoveReview& move) {
 
 void ReviewDialog::finish() {
     finished_ = true;
+    table->resizeRowsToContents(); // each at its height now that every row is there
     progress->setText(counted(std::int64_t(reviews_.size()), "move", "moves") +
                       QStringLiteral(" reviewed."));
     summary->setText(summaryText(reviews_));
