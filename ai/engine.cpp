@@ -77,6 +77,11 @@ void Engine::releaseSolverMemory() {
         solver_->releaseTable();
 }
 
+void Engine::releaseMemory() {
+    searcher_->releaseTable();
+    releaseSolverMemory();
+}
+
 void Engine::stop() {
     pool_->stop();
     if (exact_)

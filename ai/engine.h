@@ -83,6 +83,9 @@ class Engine {
     // Gives the exact solver's table's memory back to the system, its results gone: for a
     // window between its hints and reviews. Only while nothing searches.
     void releaseSolverMemory();
+    // The same for the search's table too: for an engine that searches only now and then, as
+    // the window's review does. Only while nothing searches.
+    void releaseMemory();
     // Switches SearchSettings::exactEndgame. The search is built anew for its share of the
     // threads and the table, its stored results gone; whether it searches with its table
     // stays. Only while nothing searches, and not after halt().

@@ -45,7 +45,7 @@ void ReviewSearch::review(GameRecord record, std::int32_t timeMs, std::function<
             changed();
     };
     reviewGame(engine_, record, timeMs, reviewed, &stopped_);
-    engine_.releaseSolverMemory(); // the window keeps little between its reviews
+    engine_.releaseMemory(); // the window keeps little beside a review that has ended
     if (stopped_)
         return;
     {

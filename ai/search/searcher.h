@@ -136,6 +136,11 @@ class alignas(64) Searcher {
         if (table_)
             table_->clear();
     }
+    // The same, the table's memory given back to the system.
+    void releaseTable() {
+        if (table_)
+            table_->release();
+    }
     // Fits the table for a search of a board of boardSize dots, its memory backed if the
     // settings ask for that (SizedTable::prepare()); think() does so before its time limit
     // starts. Only while no think() runs.

@@ -106,6 +106,9 @@ class TranspositionTable {
 
     // Only while no thread searches.
     void clear();
+    // Forgets every entry as clear() does, and gives the system back the memory behind every
+    // page, backed anew as the searches touch it. Only while no thread searches.
+    void release() { memory_.release(); }
 
     // An empty table of mebibytes in place of this one, at the same address, for the searchers
     // that share it: only while no thread searches. Throws std::bad_alloc, the table kept as it

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "ai/engine.h"
 #include "ai/search/searcher.h"
 #include "board/board.h"
 #include "board/geometry.h"
@@ -137,6 +139,35 @@ TEST(TableKeepsResults, ThroughThinkWithTheSameReportsAsWithout) {
         EXPECT_EQ(thoughts[1].iterations, thoughts[0].iterations) << position.name;
         EXPECT_EQ(thoughts[1].move, thoughts[0].move) << position.name;
     }
+}
+
+// Released, both of an engine's tables hold nothing: a search again takes the nodes of one after
+// the table was cleared, and a solve those of the first, where the warm tables take fewer.
+TEST(TableReleased, HoldsNothingInEitherTable) {
+    Board board(4);
+    for (const std::int32_t line : {0, 5, 10})
+        board.play(line);
+    const auto nodes = [&](Engine& engine) {
+        const std::int64_t searched = engine.think(board, board.current(), 7, 600'000).nodeCount;
+        const std::int64_t solved =
+            engine.valueEveryMove(board, board.current(), board.freeCount(), 600'000).nodeCount;
+        return std::pair{searched, solved};
+    };
+    Engine released;
+    Engine cleared;
+    const auto cold = nodes(released);
+    const auto warm = nodes(released);
+    EXPECT_LT(warm.first, cold.first);
+    EXPECT_LT(warm.second, cold.second);
+    nodes(cleared);
+    nodes(cleared);
+    released.releaseMemory();
+    cleared.clearTable();
+    cleared.releaseSolverMemory();
+    const auto again = nodes(released);
+    EXPECT_GT(again.first, warm.first);
+    EXPECT_EQ(again, nodes(cleared));
+    EXPECT_EQ(again.second, cold.second);
 }
 
 // The root's window need not hold every value: a search with a narrower one, after searches
