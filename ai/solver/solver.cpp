@@ -121,9 +121,7 @@ class SolverRun {
     // and below set. The best only rises, so that what is below it now stays below it.
     static std::optional<std::int32_t> valueUnlessBelow(SolverSearch& search, std::int32_t guess,
                                                         bool kept, bool& below) {
-        const std::int32_t left = search.position().quadsLeft();
-        std::int32_t value = std::clamp(guess, -left, left);
-        value -= (value - left) % 2; // toward zero, to the parity of left, as exactValue()'s
+        const std::int32_t value = search.possibleValue(guess);
         const std::int32_t result = search.search(value - 1, value + 1);
         if (search.stopped())
             return std::nullopt;

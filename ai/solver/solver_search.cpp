@@ -44,12 +44,17 @@ bool SolverSearch::pollStop() {
 // A value has the parity of the quads left: the mover's quads less the others'. So the window
 // of width two about a guess of that parity gives the value when the guess is right, and a
 // bound beyond it that the next guess moves to when it is not (MTD(f), in steps of two).
+std::int32_t SolverSearch::possibleValue(std::int32_t guess) const {
+    const std::int32_t left = position_.quadsLeft();
+    const std::int32_t value = std::clamp(guess, -left, left);
+    return value - (value - left) % 2; // toward zero, to the parity of left
+}
+
 std::optional<std::int32_t> SolverSearch::exactValue(std::int32_t guess) {
     const std::int32_t left = position_.quadsLeft();
     std::int32_t lower = -left;
     std::int32_t upper = left;
-    std::int32_t value = std::clamp(guess, lower, upper);
-    value -= (value - left) % 2; // toward zero, to the parity of left
+    std::int32_t value = possibleValue(guess);
     while (lower < upper) {
         const std::int32_t result = search(value - 1, value + 1);
         if (stopped_)

@@ -53,6 +53,9 @@ class alignas(64) SolverSearch {
     // The exact value of the position, found by windows of width one about guess; none once
     // the stop came.
     std::optional<std::int32_t> exactValue(std::int32_t guess);
+    // The value nearest guess that the position can have: within the quads left, and of their
+    // parity. exactValue()'s first window is about it.
+    std::int32_t possibleValue(std::int32_t guess) const;
 
     // Fail-soft: the value when it lies strictly inside the window; otherwise a bound beyond
     // the window on the side where the value lies. Meaningless once stopped().
