@@ -19,7 +19,26 @@
 namespace lattix {
 namespace {
 
-class ProgramWithRecords : public XServerTest {};
+class ProgramWithRecords : public XServerTest {
+  protected:
+    // The real program's surroundings: this server's display, drawn through it.
+    std::vector<std::string> environment() const {
+        return {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"};
+    }
+    // Whether the status line shows text (green, right of the board's middle).
+    bool statusShown(xcb_window_t window) {
+        constexpr std::uint32_t kStatusText = 0x00B400;
+        return countPixels(window, 120, 160, 120, 16, kStatusText) > 0;
+    }
+    // A line of comment of bytes bytes, its line break included, written as the whole record.
+    static std::string commentFilling(const std::string& record, std::size_t bytes) {
+        std::string comment(bytes, '-');
+        comment.front() = '#';
+        comment.back() = '\n';
+        std::ofstream(record) << comment;
+        return comment;
+    }
+};
 
 std::string textOf(const std::string& path) {
     std::ifstream in(path);
@@ -32,8 +51,7 @@ TEST_F(ProgramWithRecords, OpensOneRecordAndGoesOnInAnother) {
     const std::string recorded = stem + ".record";
     std::ofstream(opened) << "# two moves\nsize 5\nA1-B1\nB2-C2\n";
     const std::unique_ptr<ChildProcess> program =
-        startProgram({"--record", recorded, opened},
-                     {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+        startProgram({"--record", recorded, opened}, environment());
     ASSERT_TRUE(program->started());
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
@@ -54,8 +72,7 @@ TEST_F(ProgramWithRecords, ABadRecordIsReportedWholeOnStandardError) {
     const std::string bad = stem + ".game";
     std::ofstream(bad) << "size 4\nA1-B1\n\nE1-F1\n";
     const std::unique_ptr<ChildProcess> program =
-        startProgram({bad}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"},
-                     LATTIX_PROGRAM, {"", "", stem + ".err"});
+        startProgram({bad}, environment(), LATTIX_PROGRAM, {"", "", stem + ".err"});
     ASSERT_TRUE(program->started());
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
@@ -116,26 +133,18 @@ TEST_F(ProgramWithRecords, AFullDiskIsShownAtOnceAndTheRecordCatchesUpWhenThereI
     // The record's page of the file system holds a line of comment and ten bytes more:
     // "size 4\n" and three bytes of the move's line.
     const std::string record = disk.path("record");
-    std::string comment(4096 - 10, '-');
-    comment.front() = '#';
-    comment.back() = '\n';
-    std::ofstream(record) << comment;
+    const std::string comment = commentFilling(record, 4096 - 10);
     disk.fill();
     const std::string err = testing::TempDir() + "program_full_" + std::to_string(::getpid());
-    const std::unique_ptr<ChildProcess> program = startProgram(
-        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"},
-        LATTIX_PROGRAM, {"", "", err});
+    const std::unique_ptr<ChildProcess> program =
+        startProgram({"--record", record}, environment(), LATTIX_PROGRAM, {"", "", err});
     ASSERT_TRUE(program->started());
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
     // What the record holds after its line of comment.
     const auto items = [&] { return textOf(record).substr(comment.size()); };
     ASSERT_EQ(items(), "size 4\n");
-    // The status line's text, green, right of the board's middle.
-    constexpr std::uint32_t kStatusText = 0x00B400;
-    const auto statusShown = [&] {
-        return countPixels(window, 120, 160, 120, 16, kStatusText) > 0;
-    };
+    const auto statusShown = [&] { return ProgramWithRecords::statusShown(window); };
     ASSERT_FALSE(statusShown());
 
     click(window, 45, 168); // "Exec Move": the move field's A1-B1
@@ -160,27 +169,19 @@ TEST_F(ProgramWithRecords, AFileSizeLimitIsAFullDiskAndTheGameGoesOn) {
     const std::string err = stem + ".err";
     // Ten bytes below the limit: "size 4\n" and three bytes of the move's line.
     constexpr rlim_t kLimit = 4096;
-    std::string comment(kLimit - 10, '-');
-    comment.front() = '#';
-    comment.back() = '\n';
-    std::ofstream(record) << comment;
+    const std::string comment = commentFilling(record, kLimit - 10);
     std::unique_ptr<ChildProcess> program;
     {
         const FileSizeLimit limit(kLimit); // the program inherits it, and SIGXFSZ at its default
         ASSERT_TRUE(limit.set());
-        program = startProgram({"--record", record},
-                               {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"},
-                               LATTIX_PROGRAM, {"", "", err});
+        program = startProgram({"--record", record}, environment(), LATTIX_PROGRAM, {"", "", err});
     }
     ASSERT_TRUE(program->started());
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
     const auto items = [&] { return textOf(record).substr(comment.size()); };
     ASSERT_EQ(items(), "size 4\n");
-    constexpr std::uint32_t kStatusText = 0x00B400;
-    const auto statusShown = [&] {
-        return countPixels(window, 120, 160, 120, 16, kStatusText) > 0;
-    };
+    const auto statusShown = [&] { return ProgramWithRecords::statusShown(window); };
     ASSERT_FALSE(statusShown());
 
     click(window, 45, 168); // "Exec Move": the move field's A1-B1
@@ -211,8 +212,7 @@ TEST_F(ProgramWithRecords, ASecondProgramRecordingToTheSameFileIsRefused) {
     const std::string stem = testing::TempDir() + "program_two_" + std::to_string(::getpid());
     const std::string record = stem + ".record";
     std::remove(record.c_str());
-    const std::vector<std::string> env{std::string("DISPLAY=").append(display_),
-                                       "QT_QPA_PLATFORM=xcb"};
+    const std::vector<std::string> env = environment();
     const std::unique_ptr<ChildProcess> first = startProgram({"--record", record}, env);
     ASSERT_TRUE(first->started());
     xcb_window_t window = XCB_WINDOW_NONE;
@@ -243,8 +243,7 @@ TEST_F(ProgramWithRecords, ARecordEmptiedByAnotherProgramIsWrittenAgainWhole) {
     const std::string record =
         testing::TempDir() + "program_emptied_" + std::to_string(::getpid()) + ".record";
     std::remove(record.c_str());
-    const std::unique_ptr<ChildProcess> program = startProgram(
-        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    const std::unique_ptr<ChildProcess> program = startProgram({"--record", record}, environment());
     ASSERT_TRUE(program->started());
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
@@ -265,8 +264,7 @@ TEST_F(ProgramWithRecords, AWindowDestroyedByAnotherClientEndsTheProgramAsAClose
     const std::string record =
         testing::TempDir() + "program_destroyed_" + std::to_string(::getpid()) + ".record";
     std::remove(record.c_str());
-    const std::unique_ptr<ChildProcess> program = startProgram(
-        {"--record", record}, {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+    const std::unique_ptr<ChildProcess> program = startProgram({"--record", record}, environment());
     ASSERT_TRUE(program->started());
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow()) != XCB_WINDOW_NONE; }, kStartBound));
@@ -284,8 +282,7 @@ TEST_F(ProgramWithRecords, AWindowDestroyedByAnotherClientEndsTheProgramAsAClose
 // A record that takes not even the first line ends the program before its window shows.
 TEST_F(ProgramWithRecords, ARecordThatTakesNothingEndsTheProgramWithStatusTwo) {
     const std::unique_ptr<ChildProcess> program =
-        startProgram({"--record", "/dev/full"},
-                     {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+        startProgram({"--record", "/dev/full"}, environment());
     ASSERT_TRUE(program->started());
     const std::optional<int> status = program->waitForExit(kStartBound);
     ASSERT_TRUE(status.has_value());
@@ -303,8 +300,7 @@ TEST_F(ProgramWithRecords, ANewRecordThatTakesNothingIsRemoved) {
     {
         const FileSizeLimit limit(0);
         ASSERT_TRUE(limit.set());
-        program = startProgram({"--record", record},
-                               {std::string("DISPLAY=").append(display_), "QT_QPA_PLATFORM=xcb"});
+        program = startProgram({"--record", record}, environment());
     }
     ASSERT_TRUE(program->started());
     const std::optional<int> status = program->waitForExit(kStartBound);
